@@ -1,0 +1,53 @@
+#include "HistoryBuffer.h"
+
+#include "LineStamp.h"
+
+#include <utility>
+
+namespace {
+
+void dropOldest(HistoryBuffer& buffer)
+{
+    HistoryEntry* oldest = buffer.head;
+    buffer.head = oldest->next;
+    delete oldest;
+}
+
+}  // namespace
+
+HistoryBuffer::~HistoryBuffer()
+{
+    while (head != nullptr)
+        dropOldest(*this);
+}
+
+std::uint32_t getCapacity(const HistoryBuffer& buffer)
+{
+    return buffer.capacity;
+}
+
+void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity)
+{
+    buffer.capacity = capacity;
+    for (; buffer.count > capacity; --buffer.count)
+        dropOldest(buffer);
+}
+
+void appendLine(HistoryBuffer& buffer, const char* line)
+{
+    std::string text = makeLineStamp(readLocalTime());
+    text += line;
+    auto* entry = new HistoryEntry{std::move(text), nullptr};
+
+    if (buffer.head == nullptr) {
+        buffer.head = entry;
+        buffer.count = 1;
+    } else {
+        buffer.tail->next = entry;
+        if (buffer.count == buffer.capacity)
+            dropOldest(buffer);
+        else
+            ++buffer.count;
+    }
+    buffer.tail = entry;
+}

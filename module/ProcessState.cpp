@@ -1,0 +1,8 @@
+#include "ProcessState.h"
+
+HINSTANCE moduleInstance = nullptr;
+CRITICAL_SECTION historyLock;
+// Constant-initialised, so it exists before any entry point runs.
+HistoryBuffer historyBuffer;
+HANDLE instanceMutex = nullptr;
+bool alreadyLoaded = false;

@@ -1,0 +1,29 @@
+#pragma once
+
+// The handful of process-wide objects of the module, set up and torn down by
+// its DLL entry point.
+
+#include "history/HistoryBuffer.h"
+
+#include <windows.h>
+
+extern HINSTANCE moduleInstance;
+
+// The one lock. It guards historyBuffer and nothing else; every holder keeps
+// it for a single buffer operation and never calls a host function under it.
+extern CRITICAL_SECTION historyLock;
+extern HistoryBuffer historyBuffer;
+
+// Held from load to unload, so that a second copy can tell it is not first.
+extern HANDLE instanceMutex;
+// Set in a second copy of the module; makes its InitPlugin refuse.
+extern bool alreadyLoaded;
+
+// Holds historyLock for the guard's lifetime.
+class HistoryLockGuard {
+public:
+    HistoryLockGuard() { EnterCriticalSection(&historyLock); }
+    ~HistoryLockGuard() { LeaveCriticalSection(&historyLock); }
+    HistoryLockGuard(const HistoryLockGuard&) = delete;
+    HistoryLockGuard& operator=(const HistoryLockGuard&) = delete;
+};

@@ -1,0 +1,3 @@
+#include "PluginApi.h"
+
+HostBindings hostBindings;

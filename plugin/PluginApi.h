@@ -1,0 +1,67 @@
+#pragma once
+
+// The whole boundary between the hub and this plugin: the entry points the
+// module exports, the host functions it resolves and the record that keeps
+// them. Every crossing, in either direction, uses the Win32 standard calling
+// convention; integers are 32-bit, texts are byte strings, lengths are bytes.
+// No C++ exception ever leaves an entry point or the command handler.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#define PLUGIN_CALL __stdcall
+
+// Called by the host for a registered command: the command identifier, the
+// requesting user's reference (handed back unchanged to SendTo) and three
+// values this plugin ignores.
+using CommandHandler = void(PLUGIN_CALL*)(std::int32_t commandId, void* user, std::uint32_t,
+                                          std::uint32_t, std::uint32_t);
+
+// Looks up a host function by name; null when the host has none.
+using HostFunctionResolver = void*(PLUGIN_CALL*)(const char* name);
+
+// "SendTo": text and its length without a NUL, for one user. Result ignored.
+using SendToFunction = std::int32_t(PLUGIN_CALL*)(void* user, const char* text,
+                                                  std::int32_t length);
+// "RegisterCommand": answers the command identifier, -1 for failure.
+using RegisterCommandFunction = std::int32_t(PLUGIN_CALL*)(const char* word,
+                                                           CommandHandler handler);
+// "RegisterHelpString": a two-letter language code, the help line and 0.
+using RegisterHelpStringFunction = std::int32_t(PLUGIN_CALL*)(const char* language,
+                                                              const char* line,
+                                                              std::int32_t zero);
+
+// Filled by InitPlugin and kept until the module is unloaded.
+struct HostBindings {
+    SendToFunction sendTo = nullptr;
+    RegisterCommandFunction registerCommand = nullptr;
+    RegisterHelpStringFunction registerHelpString = nullptr;
+    std::int32_t historyCommandId = -1;
+};
+
+extern HostBindings hostBindings;
+
+extern "C" {
+
+// Starts the plugin: answers its description text, or null for failure.
+const char* PLUGIN_CALL InitPlugin(HostFunctionResolver resolve);
+
+// Every public chat message, with its "|" terminator counted in length.
+// Always answers true.
+bool PLUGIN_CALL onPublicMessage(void* unused, const char* message, std::int32_t length);
+
+// Shows the configuration dialog owned by the given window; answers the
+// dialog's result: 0 once it closed, -1 when it could not be shown.
+INT_PTR PLUGIN_CALL GetConfig(HWND owner);
+}
+
+// The entry points as a host that resolves them by name sees them.
+using InitPluginFunction = const char*(PLUGIN_CALL*)(HostFunctionResolver resolve);
+using OnPublicMessageFunction = bool(PLUGIN_CALL*)(void* unused, const char* message,
+                                                   std::int32_t length);
+using GetConfigFunction = INT_PTR(PLUGIN_CALL*)(HWND owner);
+
+// The handler registered for "history": sends the stored lines to the user.
+void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t,
+                                  std::uint32_t, std::uint32_t);

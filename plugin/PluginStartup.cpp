@@ -1,0 +1,54 @@
+#include "PluginApi.h"
+
+#include "module/ProcessState.h"
+
+#include "Version.h"
+
+namespace {
+
+const char DESCRIPTION[] = "History " HISTORY_VERSION " plugin by quellmor";
+// Both lines name 100 whatever the capacity: hosts show them as registered.
+const char ENGLISH_HELP[] = "!history\t\t\t-\tshows the last 100 lines of mainchat";
+const char ROMANIAN_HELP[] = "!history\t\t\t-\tafiseaza ultimele 100 mesaje din mainchat";
+
+template <typename Function>
+Function resolveHostFunction(HostFunctionResolver resolve, const char* name)
+{
+    return reinterpret_cast<Function>(resolve(name));
+}
+
+bool startPlugin(HostFunctionResolver resolve)
+{
+    if (alreadyLoaded)
+        return false;
+
+    // All three are asked for before any is checked.
+    hostBindings.sendTo = resolveHostFunction<SendToFunction>(resolve, "SendTo");
+    hostBindings.registerCommand =
+        resolveHostFunction<RegisterCommandFunction>(resolve, "RegisterCommand");
+    hostBindings.registerHelpString =
+        resolveHostFunction<RegisterHelpStringFunction>(resolve, "RegisterHelpString");
+    if (hostBindings.sendTo == nullptr || hostBindings.registerCommand == nullptr ||
+        hostBindings.registerHelpString == nullptr)
+        return false;
+
+    hostBindings.historyCommandId = hostBindings.registerCommand("history", onHistoryCommand);
+    if (hostBindings.historyCommandId == -1)
+        return false;
+    // The host answers the two registrations differently: -1 fails the
+    // first, 0 fails the second.
+    if (hostBindings.registerHelpString("EN", ENGLISH_HELP, 0) == -1)
+        return false;
+    return hostBindings.registerHelpString("RO", ROMANIAN_HELP, 0) != 0;
+}
+
+}  // namespace
+
+extern "C" const char* PLUGIN_CALL InitPlugin(HostFunctionResolver resolve)
+{
+    try {
+        return startPlugin(resolve) ? DESCRIPTION : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds the plugin and its sample host, and replays the bundled
+# chat transcript through the real DLL under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$(nproc)" --target history sample_host
+
+cd build/windows/bin
+exec ../../../scripts/wine-run.sh sample_host.exe history.dll "${1:-transcript.txt}"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the build and test toolchain from Debian packages. Safe to run again:
+# it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  cmake make g++ clang libclang-rt-dev valgrind python3
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+  googletest libgtest-dev libbenchmark-dev
+  wine wine32:i386
+  xvfb xauth x11-apps imagemagick zip unzip
+)
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The posix threading model gives std::mutex and friends in the cross runtime.
+if command -v update-alternatives >/dev/null; then
+  $sudo update-alternatives --set i686-w64-mingw32-g++ /usr/bin/i686-w64-mingw32-g++-posix >/dev/null 2>&1 || true
+  $sudo update-alternatives --set i686-w64-mingw32-gcc /usr/bin/i686-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
+fi
+echo "setup: toolchain ready"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the portable core natively, and the
+# DLL, its host and its dialogs cross-built and run under Wine on a virtual
+# display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+jobs=$(nproc)
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+ctest --preset native -j "$jobs"
+
+# One Wine server for the whole run, and one virtual display for the dialogs.
+scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows -j "$jobs" || status=$?
+WINEPREFIX="$PWD/build/wineprefix" wineserver -k 2>/dev/null || true
+exit "$status"

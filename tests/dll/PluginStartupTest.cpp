@@ -1,0 +1,89 @@
+#include "tests/support/PluginFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> RESOLVER_ORDER = {"SendTo", "RegisterCommand",
+                                                 "RegisterHelpString"};
+const char ENGLISH_HELP[] = "!history\t\t\t-\tshows the last 100 lines of mainchat";
+const char ROMANIAN_HELP[] = "!history\t\t\t-\tafiseaza ultimele 100 mesaje din mainchat";
+
+using PluginStartupTest = PluginTest;
+
+TEST_F(PluginStartupTest, RegistersHistoryAndBothHelpLinesThenDescribesItself)
+{
+    const char* description = start();
+    ASSERT_NE(description, nullptr);
+    EXPECT_STREQ(description, "History 0.3 plugin by quellmor");
+
+    EXPECT_EQ(recordingHost.resolvedNames, RESOLVER_ORDER);
+    ASSERT_EQ(recordingHost.commands.size(), 1u);
+    EXPECT_EQ(recordingHost.commands[0].word, "history");
+    ASSERT_EQ(recordingHost.helpLines.size(), 2u);
+    EXPECT_EQ(recordingHost.helpLines[0].language, "EN");
+    EXPECT_EQ(recordingHost.helpLines[0].line, ENGLISH_HELP);
+    EXPECT_EQ(recordingHost.helpLines[0].third, 0);
+    EXPECT_EQ(recordingHost.helpLines[1].language, "RO");
+    EXPECT_EQ(recordingHost.helpLines[1].line, ROMANIAN_HELP);
+    EXPECT_EQ(recordingHost.helpLines[1].third, 0);
+}
+
+TEST_F(PluginStartupTest, SecondStartRegistersEverythingAgain)
+{
+    ASSERT_NE(start(), nullptr);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(recordingHost.resolvedNames.size(), 6u);
+    EXPECT_EQ(recordingHost.commands.size(), 2u);
+    EXPECT_EQ(recordingHost.helpLines.size(), 4u);
+}
+
+struct StartupCase {
+    const char* name;
+    std::set<std::string> missingNames;
+    std::int32_t commandId;
+    std::vector<std::int32_t> helpAnswers;
+    bool started;
+    std::size_t commandsRegistered;
+    std::size_t helpLinesRegistered;
+};
+
+class StartupOutcomeTest : public PluginTest,
+                           public ::testing::WithParamInterface<StartupCase> {};
+
+// Every name is asked for, in order, before any answer is checked; a failing
+// step stops everything after it.
+TEST_P(StartupOutcomeTest, AnswersNullOnEveryFailureAndStopsThere)
+{
+    const StartupCase& c = GetParam();
+    recordingHost.missingNames = c.missingNames;
+    recordingHost.commandId = c.commandId;
+    recordingHost.helpAnswers = c.helpAnswers;
+
+    const char* description = start();
+
+    EXPECT_EQ(description != nullptr, c.started);
+    EXPECT_EQ(recordingHost.resolvedNames, RESOLVER_ORDER);
+    EXPECT_EQ(recordingHost.commands.size(), c.commandsRegistered);
+    EXPECT_EQ(recordingHost.helpLines.size(), c.helpLinesRegistered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, StartupOutcomeTest,
+    ::testing::Values(
+        StartupCase{"AllAnswered", {}, 7, {1, 1}, true, 1, 2},
+        StartupCase{"NoSendTo", {"SendTo"}, 7, {1, 1}, false, 0, 0},
+        StartupCase{"NoRegisterCommand", {"RegisterCommand"}, 7, {1, 1}, false, 0, 0},
+        StartupCase{"NoRegisterHelpString", {"RegisterHelpString"}, 7, {1, 1}, false, 0, 0},
+        StartupCase{"NothingAtAll",
+                    {"SendTo", "RegisterCommand", "RegisterHelpString"}, 7, {1, 1}, false, 0, 0},
+        StartupCase{"CommandRefused", {}, -1, {1, 1}, false, 1, 0},
+        StartupCase{"CommandIdZero", {}, 0, {1, 1}, true, 1, 2},
+        StartupCase{"EnglishHelpRefused", {}, 7, {-1, 1}, false, 1, 1},
+        StartupCase{"EnglishHelpZeroIsFine", {}, 7, {0, 1}, true, 1, 2},
+        StartupCase{"RomanianHelpZeroFails", {}, 7, {1, 0}, false, 1, 2},
+        StartupCase{"RomanianHelpMinusOneIsFine", {}, 7, {1, -1}, true, 1, 2}),
+    [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

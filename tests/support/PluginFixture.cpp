@@ -1,0 +1,106 @@
+#include "PluginFixture.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+std::string programFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of("\\/"));
+}
+
+TemporaryFolder::TemporaryFolder()
+{
+    static std::atomic<unsigned> made{0};
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    path_ = std::string(temp) + "history-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(made++);
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(file("*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            DeleteFileA(file(found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path_.c_str());
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool fileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void PluginTest::SetUp()
+{
+    recordingHost = RecordingHost{};
+    ASSERT_TRUE(CopyFileA((programFolder() + "\\history.dll").c_str(), dllPath().c_str(), FALSE));
+    load();
+}
+
+void PluginTest::TearDown()
+{
+    unload();
+}
+
+void PluginTest::load()
+{
+    unload();
+    ASSERT_TRUE(loadPluginLibrary(dllPath(), plugin)) << dllPath();
+}
+
+void PluginTest::unload()
+{
+    unloadPluginLibrary(plugin);
+}
+
+const char* PluginTest::start()
+{
+    return plugin.initPlugin(recordingResolver);
+}
+
+bool PluginTest::say(const std::string& message)
+{
+    return plugin.onPublicMessage(nullptr, message.data(),
+                                  static_cast<std::int32_t>(message.size()));
+}
+
+std::string PluginTest::askHistory(void* user)
+{
+    if (recordingHost.commands.empty()) {
+        ADD_FAILURE() << "no command registered";
+        return {};
+    }
+    const std::size_t before = recordingHost.sent.size();
+    recordingHost.commands.back().handler(recordingHost.commandId, user, 0, 0, 0);
+    if (recordingHost.sent.size() != before + 1) {
+        ADD_FAILURE() << "expected exactly one reply";
+        return {};
+    }
+    const SentMessage& reply = recordingHost.sent.back();
+    EXPECT_EQ(reply.user, user);
+    EXPECT_TRUE(reply.nulAfterText);
+    return reply.bytes;
+}

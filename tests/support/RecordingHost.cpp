@@ -1,0 +1,44 @@
+#include "RecordingHost.h"
+
+#include <cstring>
+
+RecordingHost recordingHost;
+
+namespace {
+
+std::int32_t PLUGIN_CALL sendTo(void* user, const char* text, std::int32_t length)
+{
+    recordingHost.sent.push_back(
+        {user, std::string(text, static_cast<std::size_t>(length)), length, text[length] == '\0'});
+    return 1;
+}
+
+std::int32_t PLUGIN_CALL registerCommand(const char* word, CommandHandler handler)
+{
+    recordingHost.commands.push_back({word, handler});
+    return recordingHost.commandId;
+}
+
+std::int32_t PLUGIN_CALL registerHelpString(const char* language, const char* line,
+                                            std::int32_t third)
+{
+    const std::size_t call = recordingHost.helpLines.size();
+    recordingHost.helpLines.push_back({language, line, third});
+    return call < recordingHost.helpAnswers.size() ? recordingHost.helpAnswers[call] : 1;
+}
+
+}  // namespace
+
+void* PLUGIN_CALL recordingResolver(const char* name)
+{
+    recordingHost.resolvedNames.push_back(name);
+    if (recordingHost.missingNames.count(name) != 0)
+        return nullptr;
+    if (std::strcmp(name, "SendTo") == 0)
+        return reinterpret_cast<void*>(sendTo);
+    if (std::strcmp(name, "RegisterCommand") == 0)
+        return reinterpret_cast<void*>(registerCommand);
+    if (std::strcmp(name, "RegisterHelpString") == 0)
+        return reinterpret_cast<void*>(registerHelpString);
+    return nullptr;
+}

@@ -1,0 +1,44 @@
+#include "plugin/ChatLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ChatCase {
+    const char* name;
+    std::string raw;
+    std::int32_t length;
+    bool recorded;
+    std::string line;
+};
+
+class ChatLineTest : public ::testing::TestWithParam<ChatCase> {};
+
+TEST_P(ChatLineTest, RecordsOnlyNickLinesWithoutTheirLastByte)
+{
+    const ChatCase& c = GetParam();
+    std::string line = "untouched";
+    EXPECT_EQ(copyChatLine(c.raw.data(), c.length, line), c.recorded);
+    EXPECT_EQ(line, c.recorded ? c.line : "untouched");
+}
+
+const std::string WITH_NUL("<a> x\0y|", 8);
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ChatLineTest,
+    ::testing::Values(ChatCase{"Empty", "", 0, false, ""},
+                      ChatCase{"OneByte", "<", 1, false, ""},
+                      ChatCase{"NegativeLength", "<a> hi|", -7, false, ""},
+                      ChatCase{"Action", "* bob waves|", 12, false, ""},
+                      ChatCase{"ProtocolCommand", "$MyINFO $ALL x|", 15, false, ""},
+                      ChatCase{"NickAndTerminatorOnly", "<|", 2, true, "<"},
+                      ChatCase{"Ordinary", "<alice> hello|", 14, true, "<alice> hello"},
+                      ChatCase{"LastByteNotTerminator", "<alice> hello", 13, true, "<alice> hell"},
+                      ChatCase{"LengthShorterThanText", "<alice> hello|", 5, true, "<ali"},
+                      ChatCase{"NulInside", WITH_NUL, 8, true, std::string("<a> x\0y", 7)},
+                      ChatCase{"HighBytes", "<\xe9> \xff|", 6, true, "<\xe9> \xff"}),
+    [](const ::testing::TestParamInfo<ChatCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "history/HistoryBuffer.h"
+
+#include "tests/support/FixedClock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string STAMP = "[05-03-2007 09:04:07.045] ";
+
+// The stored lines oldest first, without their stamps, after checking that
+// the chain and the counters agree.
+std::vector<std::string> storedLines(const HistoryBuffer& buffer)
+{
+    std::vector<std::string> lines;
+    const HistoryEntry* last = nullptr;
+    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
+        EXPECT_EQ(entry->text.compare(0, STAMP.size(), STAMP), 0) << entry->text;
+        lines.push_back(entry->text.substr(STAMP.size()));
+        last = entry;
+    }
+    EXPECT_EQ(lines.size(), buffer.count);
+    EXPECT_LE(buffer.count, buffer.capacity);
+    if (buffer.count > 0)
+        EXPECT_EQ(buffer.tail, last);
+    return lines;
+}
+
+std::vector<std::string> numbered(int first, int last)
+{
+    std::vector<std::string> lines;
+    for (int i = first; i <= last; ++i)
+        lines.push_back("<n> " + std::to_string(i));
+    return lines;
+}
+
+void appendAll(HistoryBuffer& buffer, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        appendLine(buffer, line.c_str());
+}
+
+TEST(HistoryBufferTest, StartsEmptyWithDefaultCapacity)
+{
+    HistoryBuffer buffer;
+    EXPECT_EQ(buffer.head, nullptr);
+    EXPECT_EQ(buffer.count, 0u);
+    EXPECT_EQ(getCapacity(buffer), 100u);
+}
+
+TEST(HistoryBufferTest, FirstLineIsBothHeadAndTail)
+{
+    HistoryBuffer buffer;
+    appendLine(buffer, "<a> first");
+    EXPECT_EQ(buffer.count, 1u);
+    EXPECT_EQ(buffer.head, buffer.tail);
+    EXPECT_EQ(buffer.head->text, STAMP + "<a> first");
+    EXPECT_EQ(buffer.head->next, nullptr);
+}
+
+struct EvictionCase {
+    std::uint32_t capacity;
+    int appended;
+    int firstKept;
+};
+
+class EvictionTest : public ::testing::TestWithParam<EvictionCase> {};
+
+TEST_P(EvictionTest, KeepsTheNewestLinesInOrder)
+{
+    const EvictionCase& c = GetParam();
+    HistoryBuffer buffer;
+    setCapacity(buffer, c.capacity);
+    appendAll(buffer, numbered(1, c.appended));
+    EXPECT_EQ(storedLines(buffer), numbered(c.firstKept, c.appended));
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacities, EvictionTest,
+                         ::testing::Values(EvictionCase{3, 4, 2}, EvictionCase{1, 1, 1},
+                                           EvictionCase{1, 5, 5}, EvictionCase{100, 99, 1},
+                                           EvictionCase{100, 100, 1},
+                                           EvictionCase{100, 250, 151}));
+
+TEST(HistoryBufferTest, CapacityOneNeverEmptiesOnceALineArrived)
+{
+    HistoryBuffer buffer;
+    setCapacity(buffer, 1);
+    for (const std::string& line : numbered(1, 3)) {
+        appendLine(buffer, line.c_str());
+        EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
+        EXPECT_EQ(buffer.head, buffer.tail);
+    }
+}
+
+TEST(HistoryBufferTest, LoweringTheCapacityKeepsTheNewestLines)
+{
+    HistoryBuffer buffer;
+    appendAll(buffer, numbered(1, 50));
+    setCapacity(buffer, 10);
+    EXPECT_EQ(getCapacity(buffer), 10u);
+    EXPECT_EQ(storedLines(buffer), numbered(41, 50));
+
+    appendLine(buffer, "<n> 51");
+    EXPECT_EQ(storedLines(buffer), numbered(42, 51));
+}
+
+TEST(HistoryBufferTest, RaisingTheCapacityKeepsLinesAndLetsMoreAccumulate)
+{
+    HistoryBuffer buffer;
+    setCapacity(buffer, 3);
+    appendAll(buffer, numbered(1, 5));
+    setCapacity(buffer, 5);
+    EXPECT_EQ(storedLines(buffer), numbered(3, 5));
+    appendAll(buffer, numbered(6, 8));
+    EXPECT_EQ(storedLines(buffer), numbered(4, 8));
+}
+
+TEST(HistoryBufferTest, StoresBytesAsTheyAre)
+{
+    HistoryBuffer buffer;
+    const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\n\t";
+    appendLine(buffer, line.c_str());
+    EXPECT_EQ(buffer.head->text, STAMP + line);
+}
+
+TEST(HistoryBufferTest, StampsEachLineWithTheTimeItArrived)
+{
+    HistoryBuffer buffer;
+    fixedLocalTime = {2026, 12, 22, 8, 30, 0, 1};
+    appendLine(buffer, "<a> x");
+    fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
+    EXPECT_EQ(buffer.head->text, "[22-12-2026 08:30:00.001] <a> x");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "history/HistoryReport.h"
+
+#include "tests/support/FixedClock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+const std::string BANNER = "<VivuvozIzuzOr> history plugin for Tivora version 0.3 by quellmor\n";
+
+TEST(HistoryReportTest, EmptyBufferSaysThereIsNoChatter)
+{
+    HistoryBuffer buffer;
+    EXPECT_EQ(buildHistoryReport(buffer),
+              BANNER + "There are currently no recorded chatter in the history list.|");
+}
+
+TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
+{
+    HistoryBuffer buffer;
+    appendLine(buffer, "<alice> hi");
+    EXPECT_EQ(buildHistoryReport(buffer), BANNER +
+                                              "Here are the last 1 lines of mainchat.\n"
+                                              "[05-03-2007 09:04:07.045] <alice> hi|");
+}
+
+TEST(HistoryReportTest, ListsLinesOldestFirstWithTheirOwnStamps)
+{
+    HistoryBuffer buffer;
+    fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
+    appendLine(buffer, "<alice> good morning");
+    fixedLocalTime = {2007, 3, 5, 9, 5, 11, 300};
+    appendLine(buffer, "<bob> morning");
+    fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
+
+    EXPECT_EQ(buildHistoryReport(buffer), BANNER +
+                                              "Here are the last 2 lines of mainchat.\n"
+                                              "[05-03-2007 09:04:07.045] <alice> good morning\n"
+                                              "[05-03-2007 09:05:11.300] <bob> morning|");
+}
+
+TEST(HistoryReportTest, HeaderCountsTheLinesLeftAfterTrimming)
+{
+    HistoryBuffer buffer;
+    for (int i = 0; i < 50; ++i)
+        appendLine(buffer, "<n> line");
+    setCapacity(buffer, 7);
+    const std::string report = buildHistoryReport(buffer);
+    EXPECT_NE(report.find("Here are the last 7 lines of mainchat."), std::string::npos);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 8);
+}
+
+struct EscapeCase {
+    const char* stored;
+    const char* sent;
+};
+
+class ReportEscapingTest : public ::testing::TestWithParam<EscapeCase> {};
+
+// Only the protocol terminator could end the reply early, so only it changes.
+TEST_P(ReportEscapingTest, EscapesOnlyTheTerminatorInsideStoredLines)
+{
+    HistoryBuffer buffer;
+    appendLine(buffer, GetParam().stored);
+    const std::string report = buildHistoryReport(buffer);
+    EXPECT_EQ(report.substr(report.rfind('\n') + 1),
+              std::string("[05-03-2007 09:04:07.045] ") + GetParam().sent + "|");
+    EXPECT_EQ(report.find('|'), report.size() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReportEscapingTest,
+    ::testing::Values(EscapeCase{"<a> $To: b From: a $<a> hi", "<a> $To: b From: a $<a> hi"},
+                      EscapeCase{"<a> x|$ForceMove evil|", "<a> x&#124;$ForceMove evil&#124;"},
+                      EscapeCase{"<a> ||", "<a> &#124;&#124;"},
+                      EscapeCase{"<a> &#124; stays", "<a> &#124; stays"}));
+
+TEST(HistoryReportTest, LineFeedsInsideStoredLinesAreCopied)
+{
+    HistoryBuffer buffer;
+    appendLine(buffer, "<a> one\ntwo");
+    const std::string report = buildHistoryReport(buffer);
+    EXPECT_EQ(report.substr(report.size() - 12), "<a> one\ntwo|");
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "AboutDialog.h"
+
+#include "resource.h"
+
+#include "module/ProcessState.h"
+
+#include "Version.h"
+
+namespace {
+
+const char ABOUT_TEXT[] =
+    "history plugin for Tivora, version " HISTORY_VERSION "\r\n"
+    "\r\n"
+    "Keeps the newest main chat lines with the time they were said and sends\r\n"
+    "them privately to any user who types !history.\r\n"
+    "\r\n"
+    HISTORY_COPYRIGHT "\r\n"
+    "\r\n"
+    "Permission is hereby granted, free of charge, to any person obtaining a copy\r\n"
+    "of this software and associated documentation files (the \"Software\"), to deal\r\n"
+    "in the Software without restriction, including without limitation the rights\r\n"
+    "to use, copy, modify, merge, publish, distribute, sublicense, and/or sell\r\n"
+    "copies of the Software, and to permit persons to whom the Software is\r\n"
+    "furnished to do so, subject to the following conditions:\r\n"
+    "\r\n"
+    "The above copyright notice and this permission notice shall be included in\r\n"
+    "all copies or substantial portions of the Software.\r\n"
+    "\r\n"
+    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\r\n"
+    "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\r\n"
+    "FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE\r\n"
+    "AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER\r\n"
+    "LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM,\r\n"
+    "OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN\r\n"
+    "THE SOFTWARE.";
+
+}  // namespace
+
+INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemTextA(dialog, IDC_TEXT, ABOUT_TEXT);
+        return TRUE;
+    case WM_CLOSE:
+        EndDialog(dialog, 0);
+        return TRUE;
+    case WM_COMMAND:
+        // Only OK: the Cancel that Escape sends keeps the dialog open.
+        if (wParam == IDOK) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+void showAboutDialog(HWND owner)
+{
+    DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(IDD_ABOUT), owner, aboutDialogProc, 0);
+}

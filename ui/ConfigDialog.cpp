@@ -1,0 +1,95 @@
+#include "ConfigDialog.h"
+
+#include "AboutDialog.h"
+#include "resource.h"
+
+#include "module/ProcessState.h"
+#include "module/UnsignedDecimal.h"
+#include "plugin/PluginApi.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+std::string itemText(HWND dialog, int item)
+{
+    const HWND control = GetDlgItem(dialog, item);
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(control)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextA(control, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
+void showCapacity(HWND dialog)
+{
+    std::uint32_t capacity = 0;
+    {
+        HistoryLockGuard lock;
+        capacity = getCapacity(historyBuffer);
+    }
+    SetDlgItemInt(dialog, IDC_TEXT, capacity, FALSE);
+}
+
+// The text is parsed here rather than by GetDlgItemInt, whose unsigned mode
+// takes "-5" as 4294967291 on some platforms and refuses it on others.
+void applyCapacity(HWND dialog)
+{
+    const std::uint32_t capacity = parseUnsignedDecimal(itemText(dialog, IDC_TEXT)).value_or(0);
+    if (capacity == 0) {
+        MessageBoxA(dialog, "Invalid value entered!", "Error 40", MB_OK);
+        return;
+    }
+    {
+        HistoryLockGuard lock;
+        setCapacity(historyBuffer, capacity);
+    }
+    EndDialog(dialog, 0);
+}
+
+// The command word is compared whole, so edit box notifications fall through.
+INT_PTR handleCommand(HWND dialog, WPARAM command)
+{
+    switch (command) {
+    case IDOK:
+        applyCapacity(dialog);
+        return TRUE;
+    case IDCANCEL:
+        EndDialog(dialog, 0);
+        return TRUE;
+    case IDC_ABOUT:
+        showAboutDialog(dialog);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK configDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    try {
+        switch (message) {
+        case WM_INITDIALOG:
+            showCapacity(dialog);
+            return TRUE;
+        case WM_COMMAND:
+            return handleCommand(dialog, wParam);
+        case WM_CLOSE:
+            EndDialog(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    } catch (...) {
+        // An entry that cannot be read is not applied; the dialog stays.
+        return TRUE;
+    }
+}
+
+extern "C" INT_PTR PLUGIN_CALL GetConfig(HWND owner)
+{
+    return DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(IDD_CONFIG), owner,
+                           configDialogProc, 0);
+}
