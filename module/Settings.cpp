@@ -33,12 +33,25 @@ void loadSettings()
         setCapacity(historyBuffer, capacity);
 }
 
+namespace {
+
+// Writing in place would truncate first, replacing a read-only file would
+// work on some platforms only: both would break the promise that a file
+// that cannot be written stays as it was.
+bool writable(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+}  // namespace
+
 // The number goes to a file beside the settings file first, which replaces
-// the settings file only once complete: a failed write keeps the old file.
+// the settings file only once complete.
 void saveSettings()
 {
     const std::string path = settingsFilePath();
-    if (path.empty())
+    if (path.empty() || !writable(path))
         return;
     const std::string temporary = path + ".new";
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);

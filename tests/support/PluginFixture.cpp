@@ -20,21 +20,38 @@ TemporaryFolder::TemporaryFolder()
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     path_ = std::string(temp) + "history-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(made++);
+            std::to_string(GetTickCount()) + "-" + std::to_string(made++);
     CreateDirectoryA(path_.c_str(), nullptr);
 }
 
-TemporaryFolder::~TemporaryFolder()
+namespace {
+
+void removeTree(const std::string& path)
 {
     WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA(file("*").c_str(), &found);
+    const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            DeleteFileA(file(found.cFileName).c_str());
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            const std::string child = path + "\\" + name;
+            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(child);
+            else
+                DeleteFileA(child.c_str());
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(path_.c_str());
+    RemoveDirectoryA(path.c_str());
+}
+
+}  // namespace
+
+TemporaryFolder::~TemporaryFolder()
+{
+    removeTree(path_);
 }
 
 std::string readFile(const std::string& path)
