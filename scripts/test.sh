@@ -14,6 +14,7 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 ctest --preset native -j "$jobs"
+scripts/check-reproducible.sh
 
 # One Wine server for the whole run, and one virtual display for the dialogs.
 scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true

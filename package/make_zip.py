@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the release zip with the same bytes from the same inputs.
+
+Usage: make_zip.py OUTPUT.zip NAME=PATH...
+
+Entries go in the order given, all with one fixed time, Windows attributes
+and no extra fields, so nothing of the build machine, its clock, its umask or
+its folder order gets in. Entries named *.txt are for Notepad and get CRLF
+line ends whatever the checkout has. Prints the SHA-256 of every entry and of
+the zip in the form sha256sum reads.
+"""
+
+import hashlib
+import os
+import sys
+import zipfile
+
+# Fixed rather than taken from the clock or the commit: a copy of the source
+# without its history builds the same zip.
+ENTRY_TIME = (2026, 1, 1, 0, 0, 0)
+MS_DOS = 0
+FILE_ATTRIBUTE_ARCHIVE = 0x20
+
+
+def entry_bytes(name, path):
+    with open(path, "rb") as file:
+        data = file.read()
+    if name.endswith(".txt"):
+        data = data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+    return data
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def main(arguments):
+    if len(arguments) < 2 or not all("=" in entry for entry in arguments[1:]):
+        sys.stderr.write("usage: make_zip.py OUTPUT.zip NAME=PATH...\n")
+        return 2
+    output = arguments[0]
+    entries = [entry.split("=", 1) for entry in arguments[1:]]
+
+    digests = []
+    partial = output + ".partial"
+    with zipfile.ZipFile(partial, "w") as archive:
+        for name, path in entries:
+            data = entry_bytes(name, path)
+            info = zipfile.ZipInfo(name, date_time=ENTRY_TIME)
+            info.create_system = MS_DOS
+            info.external_attr = FILE_ATTRIBUTE_ARCHIVE
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, data, compresslevel=9)
+            digests.append((sha256(data), name))
+    os.replace(partial, output)
+
+    with open(output, "rb") as file:
+        digests.append((sha256(file.read()), os.path.basename(output)))
+    for digest, name in digests:
+        print(f"{digest}  {name}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Checks what an operator gets: the DLL's bytes and the release zip.
+
+Run by ctest, which names the files in HISTORY_DLL, HISTORY_ZIP,
+HISTORY_LICENSE, HISTORY_SOURCE_DIR and HISTORY_BINARY_DIR.
+"""
+
+import os
+import re
+import struct
+import unittest
+import zipfile
+
+DLL = os.environ.get("HISTORY_DLL", "")
+ZIP = os.environ.get("HISTORY_ZIP", "")
+LICENSE = os.environ.get("HISTORY_LICENSE", "")
+SOURCE_DIR = os.environ.get("HISTORY_SOURCE_DIR", "")
+BINARY_DIR = os.environ.get("HISTORY_BINARY_DIR", "")
+
+EXPORT_DIRECTORY = 0
+RESOURCE_DIRECTORY = 2
+DEBUG_DIRECTORY = 6
+FIXED_FILE_INFO_SIGNATURE = struct.pack("<I", 0xFEEF04BD)
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def crlf(data):
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
+def licence_notice():
+    """LICENSE from the copyright line on, as the About box shows it."""
+    text = read(LICENSE)
+    return crlf(text[text.index(b"Copyright"):].rstrip(b"\n"))
+
+
+class PortableExecutable:
+    """Just enough of a PE32 image to find the time stamps it carries."""
+
+    def __init__(self, image):
+        self.image = image
+        header = struct.unpack_from("<I", image, 0x3C)[0]
+        if image[header:header + 4] != b"PE\0\0":
+            raise ValueError("not a PE image")
+        coff = header + 4
+        sections, self.time_stamp = struct.unpack_from("<HI", image, coff + 2)
+        optional_size = struct.unpack_from("<H", image, coff + 16)[0]
+        optional = coff + 20
+        if struct.unpack_from("<H", image, optional)[0] != 0x10B:
+            raise ValueError("not a 32-bit image")
+        directory_count = struct.unpack_from("<I", image, optional + 92)[0]
+        self.directories = [struct.unpack_from("<II", image, optional + 96 + 8 * index)
+                            for index in range(directory_count)]
+        table = optional + optional_size
+        self.sections = [struct.unpack_from("<8sIIII", image, table + 40 * index)
+                         for index in range(sections)]
+
+    def offset(self, rva):
+        for _, virtual_size, address, raw_size, raw_offset in self.sections:
+            if address <= rva < address + max(virtual_size, raw_size):
+                return raw_offset + rva - address
+        raise ValueError(f"RVA {rva:#x} is in no section")
+
+    def directory(self, index):
+        rva, size = self.directories[index] if index < len(self.directories) else (0, 0)
+        return (self.offset(rva), size) if rva else (None, 0)
+
+    def time_stamps(self):
+        """Every time stamp field in the image, named by where it sits."""
+        stamps = [("file header", self.time_stamp)]
+        exports, _ = self.directory(EXPORT_DIRECTORY)
+        if exports is not None:
+            stamps.append(("export directory", struct.unpack_from("<I", self.image, exports + 4)[0]))
+        resources, _ = self.directory(RESOURCE_DIRECTORY)
+        if resources is not None:
+            stamps += self.resource_stamps(resources, resources, "resource directory")
+        debug, size = self.directory(DEBUG_DIRECTORY)
+        if debug is not None:
+            for entry in range(size // 28):
+                stamp = struct.unpack_from("<I", self.image, debug + 28 * entry + 4)[0]
+                stamps.append((f"debug entry {entry}", stamp))
+        return stamps
+
+    def resource_stamps(self, root, at, name):
+        stamp, named, numbered = struct.unpack_from("<4xI4xHH", self.image, at)
+        stamps = [(name, stamp)]
+        for entry in range(named + numbered):
+            key, target = struct.unpack_from("<II", self.image, at + 16 + 8 * entry)
+            if target & 0x80000000:
+                stamps += self.resource_stamps(
+                    root, root + (target & 0x7FFFFFFF), f"{name}/{key & 0x7FFFFFFF}")
+        return stamps
+
+
+class DllTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.image = read(DLL)
+
+    def test_carries_no_link_time(self):
+        for where, stamp in PortableExecutable(self.image).time_stamps():
+            with self.subTest(where):
+                self.assertEqual(stamp, 0)
+
+    def test_carries_no_build_path(self):
+        for folder in (SOURCE_DIR, BINARY_DIR):
+            for encoded in (folder.encode(), utf16(folder), folder.replace("/", "\\").encode()):
+                with self.subTest(encoded):
+                    self.assertFalse(encoded in self.image, f"{encoded!r} is in the DLL")
+
+    def test_shows_the_version_as_the_plugin_must(self):
+        texts = [
+            ("description", b"History 0.3 plugin by quellmor\0"),
+            ("banner", b"history plugin for Tivora version 0.3 by quellmor\n"),
+            ("dialog caption", utf16("history 0.3 configuration\0")),
+            ("About label", utf16("Version 0.3\0")),
+            ("About text", b"history plugin for Tivora, version 0.3\r\n"),
+        ]
+        for where, text in texts:
+            with self.subTest(where):
+                self.assertIn(text, self.image)
+
+    def test_version_block_names_0_3(self):
+        at = self.image.index(FIXED_FILE_INFO_SIGNATURE)
+        file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<8xIIII", self.image, at)
+        self.assertEqual((file_ms, file_ls), (0x00000003, 0))
+        self.assertEqual((product_ms, product_ls), (0x00000003, 0))
+        for key in ("FileVersion", "ProductVersion"):
+            with self.subTest(key):
+                value = re.escape(utf16(key + "\0")) + b"(?:\0\0)?" + re.escape(utf16("0.3\0"))
+                self.assertRegex(self.image, value)
+
+    def test_about_text_carries_the_licence_word_for_word(self):
+        self.assertIn(licence_notice(), self.image)
+
+
+class ZipTest(unittest.TestCase):
+    NAMES = ["history.dll", "operator-guide.txt", "LICENSE.txt"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.archive = zipfile.ZipFile(ZIP)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.archive.close()
+
+    def test_is_named_for_the_version(self):
+        self.assertEqual(os.path.basename(ZIP), "history-0.3-win32.zip")
+
+    def test_holds_the_dll_guide_and_licence_in_that_order(self):
+        self.assertEqual(self.archive.namelist(), self.NAMES)
+        self.assertEqual(self.archive.read("history.dll"), read(DLL))
+        self.assertEqual(self.archive.read("LICENSE.txt"), crlf(read(LICENSE)))
+        self.assertIsNone(self.archive.testzip())
+
+    def test_entries_carry_nothing_of_the_build_machine(self):
+        self.assertEqual(self.archive.comment, b"")
+        for info in self.archive.infolist():
+            with self.subTest(info.filename):
+                self.assertEqual(info.date_time, (2026, 1, 1, 0, 0, 0))
+                self.assertEqual(info.create_system, 0)
+                self.assertEqual(info.external_attr, 0x20)
+                self.assertEqual(info.extra, b"")
+
+    def test_texts_read_in_notepad(self):
+        for name in self.NAMES[1:]:
+            with self.subTest(name):
+                self.assertNotRegex(self.archive.read(name), rb"(?<!\r)\n")
+
+    def test_guide_names_what_the_plugin_shows(self):
+        guide = self.archive.read("operator-guide.txt")
+        texts = [
+            b'"History 0.3 plugin by quellmor"',
+            b'"history 0.3 configuration"',
+            b"<VivuvozIzuzOr> history plugin for Tivora version 0.3 by quellmor\r\n",
+            b"There are currently no recorded chatter in the history list.\r\n",
+            b"history.ini",
+        ]
+        for text in texts:
+            with self.subTest(text):
+                self.assertIn(text, guide)
+
+
+if __name__ == "__main__":
+    unittest.main()
