@@ -1,0 +1,41 @@
+#pragma once
+
+// One client connection and how far its login has come.
+
+#include "Protocol.h"
+
+#include <winsock2.h>
+
+#include <string>
+#include <string_view>
+
+enum class SessionState {
+    AwaitingKey,   // the lock is sent
+    AwaitingNick,  // the key matched
+    AwaitingInfo,  // the nick is the user's; "$Hello" is sent
+    LoggedIn,      // the first "$MyINFO" came: others see the user, the user may chat
+};
+
+// Unsent output beyond this, on top of what is already waiting, means the
+// client stopped reading: it is dropped rather than kept in memory for ever.
+constexpr std::size_t MAX_PENDING_OUTPUT = 4 * 1024 * 1024;
+
+struct Session {
+    Session(SOCKET socket, std::string lock);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const SOCKET socket;
+    const std::string lock;
+    SessionState state = SessionState::AwaitingKey;
+    std::string nick;
+    std::string myInfo;  // the latest "$MyINFO", terminator included
+    MessageFramer framer;
+    std::string output;  // not yet taken by the socket
+    bool closeWhenSent = false;  // refused: goes once its last answer is out
+    bool gone = false;           // to be removed: closed, failed or dropped
+};
+
+// Queues a message, terminator included, for the client.
+void queueMessage(Session& session, std::string_view message);
