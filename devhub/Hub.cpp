@@ -25,7 +25,8 @@ Hub::Hub(PluginBridge& plugins) : plugins(plugins)
 
 void Hub::open(SOCKET socket)
 {
-    auto session = std::make_unique<Session>(socket, makeLock(++connectionCount));
+    ++connectionCount;
+    auto session = std::make_unique<Session>(socket, connectionCount, makeLock(connectionCount));
     queueMessage(*session, "$Lock " + session->lock + " Pk=devhub|");
     queueMessage(*session, std::string("$HubName ") + HUB_NAME + "|");
     sessionList.push_back(std::move(session));
@@ -179,7 +180,8 @@ void Hub::chat(Session& session, std::string_view message)
         return;
     // "!word" is a command when a plugin registered the word; then it is
     // not chat, and no one else sees it.
-    if (startsWith(text, "!") && plugins.runCommand(firstWord(text.substr(1)), &session))
+    if (startsWith(text, "!") &&
+        plugins.runCommand(firstWord(text.substr(1)), userReference(session)))
         return;
     const std::string whole = std::string(message) + "|";
     plugins.publicMessage(whole);
@@ -189,7 +191,7 @@ void Hub::chat(Session& session, std::string_view message)
 void Hub::deliver(void* user, std::string_view text)
 {
     for (const auto& session : sessionList) {
-        if (session.get() == user) {
+        if (userReference(*session) == user) {
             queueMessage(*session, text);
             return;
         }

@@ -38,8 +38,8 @@ private:
     void forwardPrivate(Session& session, std::string_view message, std::string_view argument);
     void chat(Session& session, std::string_view message);
 
-    // A plugin's SendTo: the user reference is a session of this hub, or
-    // one that has gone, whose message is dropped.
+    // A plugin's SendTo: to a session of this hub, or to one that has gone,
+    // and then the text is dropped.
     void deliver(void* user, std::string_view text);
     void welcome(Session& session);
     void refuse(Session& session, std::string_view reason);

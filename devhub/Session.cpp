@@ -2,11 +2,19 @@
 
 #include <utility>
 
-Session::Session(SOCKET socket, std::string lock) : socket(socket), lock(std::move(lock)) {}
+Session::Session(SOCKET socket, std::uint32_t number, std::string lock)
+    : socket(socket), number(number), lock(std::move(lock))
+{
+}
 
 Session::~Session()
 {
     closesocket(socket);
+}
+
+void* userReference(const Session& session)
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(session.number));
 }
 
 void queueMessage(Session& session, std::string_view message)

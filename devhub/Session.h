@@ -6,6 +6,7 @@
 
 #include <winsock2.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,16 @@ enum class SessionState {
 constexpr std::size_t MAX_PENDING_OUTPUT = 4 * 1024 * 1024;
 
 struct Session {
-    Session(SOCKET socket, std::string lock);
+    Session(SOCKET socket, std::uint32_t number, std::string lock);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     const SOCKET socket;
+    // Counts connections from 1 and is never reused: plugins get it as the
+    // user reference, so a reference kept past its user's visit matches no
+    // one, not even a newer session that got the same address.
+    const std::uint32_t number;
     const std::string lock;
     SessionState state = SessionState::AwaitingKey;
     std::string nick;
@@ -36,6 +41,8 @@ struct Session {
     bool closeWhenSent = false;  // refused: goes once its last answer is out
     bool gone = false;           // to be removed: closed, failed or dropped
 };
+
+void* userReference(const Session& session);
 
 // Queues a message, terminator included, for the client.
 void queueMessage(Session& session, std::string_view message);
