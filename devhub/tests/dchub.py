@@ -18,6 +18,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
 START_SECONDS = 60
 WAIT_SECONDS = 10
+STAMPED_LINE = re.compile(rb"\[(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3})\] (.*)", re.S)
 
 
 def key_for_lock(lock):
@@ -33,6 +34,23 @@ def key_for_lock(lock):
         else:
             escaped.append(value)
     return bytes(escaped)
+
+
+def history_lines(reply):
+    """The stamps and chat lines of a history reply, checked for its banner and
+    a header that counts them."""
+    banner, header, *lines = reply.split(b"\n")
+    assert banner.startswith(b"<VivuvozIzuzOr> history plugin for Tivora "), reply
+    if header == b"There are currently no recorded chatter in the history list.":
+        assert not lines, reply
+        return []
+    assert header == b"Here are the last %d lines of mainchat." % len(lines), reply
+    stamped = []
+    for line in lines:
+        match = STAMPED_LINE.fullmatch(line)
+        assert match, line
+        stamped.append((match.group(1), match.group(2)))
+    return stamped
 
 
 class Hub:

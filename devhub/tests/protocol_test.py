@@ -7,7 +7,6 @@ serving, or fails.
 """
 
 import random
-import re
 import sys
 import time
 import unittest
@@ -15,22 +14,14 @@ import unittest
 import dchub
 
 BIN_DIR = None
-STAMPED_LINE = re.compile(rb"\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] (.*)", re.S)
 
 
-def history_lines(reply):
-    """The chat lines of a history reply, checked for its banner, header and stamps."""
-    banner, header, *lines = reply.split(b"\n")
-    assert banner.startswith(b"<VivuvozIzuzOr> history plugin for Tivora "), reply
-    if header == b"There are currently no recorded chatter in the history list.":
-        return []
-    assert header == b"Here are the last %d lines of mainchat." % len(lines), reply
-    chat = []
-    for line in lines:
-        match = STAMPED_LINE.fullmatch(line)
-        assert match, line
-        chat.append(match.group(1))
-    return chat
+def stored_lines(reply):
+    return [line for _, line in dchub.history_lines(reply)]
+
+
+def history_reply(message):
+    return message.startswith(b"<VivuvozIzuzOr> ")
 
 
 class HubTest(unittest.TestCase):
@@ -131,8 +122,8 @@ class ChatTest(HubTest):
         early.handshake()
         early.send(b"$ValidateNick early|<early> before my info|")
         early.wait_for(b"$Hello early")
-        for message in (b"<alice> forged", b"<mallory>no blank", b"<mallory", b"mallory> x",
-                        b"* mallory waves", b"<alice> !history"):
+        for message in (b"<alice> forged", b"<mallorz> forged twin", b"<mallory>no blank",
+                        b"<mallory", b"mallory> x", b"* mallory waves", b"<alice> !history"):
             mallory.send(message + b"|")
         mallory.chat(b"signed")
         alice.wait_for(b"<mallory> signed")
@@ -145,16 +136,15 @@ class ChatTest(HubTest):
         alice = self.login(b"alice")
         bob = self.login(b"bob")
         bob.chat(b"!history")
-        self.assertEqual(history_lines(bob.wait_for(lambda m: m.startswith(b"<Vivuvoz"))), [])
+        self.assertEqual(stored_lines(bob.wait_for(history_reply)), [])
         sent = [b"<alice> one", b"<bob> two &#124; three", b"<alice> !nosuchcommand",
                 b"<bob> \x00 four"]
         for line in sent:
             (alice if line.startswith(b"<alice>") else bob).send(line + b"|")
             alice.wait_for(line)
         alice.chat(b"!history and more words")
-        reply = alice.wait_for(lambda m: m.startswith(b"<Vivuvoz"))
         # The plugin stores a line up to a NUL, as the hub passed it on.
-        self.assertEqual(history_lines(reply), sent[:3] + [b"<bob> "])
+        self.assertEqual(stored_lines(alice.wait_for(history_reply)), sent[:3] + [b"<bob> "])
         bob.sync()
         self.assertEqual(bob.received.count(b"VivuvozIzuzOr"), 1)
         self.assertNotIn(b"> !history", alice.received + bob.received)
@@ -166,8 +156,7 @@ class ChatTest(HubTest):
         bob.chat(b"for both plugins")
         alice.wait_for(b"<Probe> heard: <bob> for both plugins")
         bob.chat(b"!history")
-        self.assertEqual(history_lines(bob.wait_for(lambda m: m.startswith(b"<Vivuvoz"))),
-                         [b"<bob> for both plugins"])
+        self.assertEqual(stored_lines(bob.wait_for(history_reply)), [b"<bob> for both plugins"])
 
     def test_drops_a_reply_to_a_user_who_has_gone(self):
         alice = self.login(b"alice")
