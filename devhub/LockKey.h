@@ -1,9 +1,9 @@
 #pragma once
 
 // The handshake that opens every connection: the hub sends a lock, the
-// client must answer with the key derived from it. It proves only that the
-// peer speaks the protocol, which is all the hub wants to know: a stray
-// program that connects (a browser, a port scanner) is dropped at once.
+// client must answer with the key derived from it. The hub checks the key:
+// it proves nothing but that the peer speaks the protocol, and so a program
+// that connects by mistake is dropped at its first message.
 
 #include <cstdint>
 #include <string>

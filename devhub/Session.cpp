@@ -21,7 +21,7 @@ void queueMessage(Session& session, std::string_view message)
 {
     if (session.gone)
         return;
-    // One message always fits, however long: a long history reply is no flood.
+    // A long history reply is no flood.
     if (!session.output.empty() && session.output.size() + message.size() > MAX_PENDING_OUTPUT) {
         session.gone = true;
         session.output.clear();

@@ -17,8 +17,9 @@ enum class SessionState {
     LoggedIn,      // the first "$MyINFO" came: others see the user, the user may chat
 };
 
-// Unsent output beyond this, on top of what is already waiting, means the
-// client stopped reading: it is dropped rather than kept in memory for ever.
+// More output than this waiting for a client means it stopped reading: it is
+// dropped rather than buffered without end. One message, however long, is
+// always taken when nothing else waits.
 constexpr std::size_t MAX_PENDING_OUTPUT = 4 * 1024 * 1024;
 
 struct Session {
@@ -42,6 +43,7 @@ struct Session {
     bool gone = false;           // to be removed: closed, failed or dropped
 };
 
+// What plugins get as the session's user reference: its number.
 void* userReference(const Session& session);
 
 // Queues a message, terminator included, for the client.

@@ -70,8 +70,12 @@ class Hub:
         self.lines = []
         self._queue = queue.Queue()
         threading.Thread(target=self._read_output, daemon=True).start()
-        self.port = int(self.wait_for_output(r"listening on 127\.0\.0\.1:(\d+)",
-                                             START_SECONDS).group(1))
+        try:
+            self.port = int(self.wait_for_output(r"listening on 127\.0\.0\.1:(\d+)",
+                                                 START_SECONDS).group(1))
+        except BaseException:
+            self.stop()
+            raise
 
     def _read_output(self):
         # Wine's own helper processes may hold the pipe open after the hub
