@@ -3,62 +3,31 @@
 // A line "<nick> !history" becomes that user's history command; whatever the
 // plugin sends is printed, addressed to its user.
 
+#include "HostFunctions.h"
 #include "PluginLibrary.h"
 
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace {
 
-struct Command {
-    std::string word;
-    CommandHandler handler;
-};
-
-std::map<std::int32_t, Command> commands;
+HostFunctions host;
 // The user references handed to command handlers point at these nicks.
 std::map<std::string, std::string> users;
 
-std::int32_t PLUGIN_CALL sendTo(void* user, const char* text, std::int32_t length)
+void printSent(void* user, std::string_view text)
 {
-    std::cout << ">>> to " << *static_cast<const std::string*>(user) << ", " << length
+    std::cout << ">>> to " << *static_cast<const std::string*>(user) << ", " << text.size()
               << " bytes:\n    ";
-    for (std::int32_t i = 0; i < length; ++i) {
-        std::cout << text[i];
-        if (text[i] == '\n')
+    for (const char byte : text) {
+        std::cout << byte;
+        if (byte == '\n')
             std::cout << "    ";
     }
     std::cout << "\n";
-    return 1;
-}
-
-std::int32_t PLUGIN_CALL registerCommand(const char* word, CommandHandler handler)
-{
-    const auto id = static_cast<std::int32_t>(commands.size()) + 1;
-    commands[id] = Command{word, handler};
-    std::cout << "command registered: " << word << "\n";
-    return id;
-}
-
-std::int32_t PLUGIN_CALL registerHelpString(const char* language, const char* line, std::int32_t)
-{
-    std::cout << "help [" << language << "]: " << line << "\n";
-    return 1;
-}
-
-void* PLUGIN_CALL resolve(const char* name)
-{
-    if (std::strcmp(name, "SendTo") == 0)
-        return reinterpret_cast<void*>(sendTo);
-    if (std::strcmp(name, "RegisterCommand") == 0)
-        return reinterpret_cast<void*>(registerCommand);
-    if (std::strcmp(name, "RegisterHelpString") == 0)
-        return reinterpret_cast<void*>(registerHelpString);
-    return nullptr;
 }
 
 // "<nick> !word" names the nick and the command word, as a hub reads them.
@@ -72,16 +41,15 @@ bool parseCommand(const std::string& line, std::string& nick, std::string& word)
     return !word.empty() && word.find(' ') == std::string::npos;
 }
 
-void runCommand(const std::string& nick, const std::string& word)
+void runUserCommand(const std::string& nick, const std::string& word)
 {
-    for (const auto& [id, command] : commands) {
-        if (command.word == word) {
-            std::string& user = users.emplace(nick, nick).first->second;
-            command.handler(id, &user, 0, 0, 0);
-            return;
-        }
+    const PluginCommand* command = findCommand(host, word);
+    if (command == nullptr) {
+        std::cout << "(no plugin command " << word << ")\n";
+        return;
     }
-    std::cout << "(no plugin command " << word << ")\n";
+    std::string& user = users.emplace(nick, nick).first->second;
+    runCommand(*command, &user);
 }
 
 void replay(std::istream& transcript, const PluginLibrary& plugin)
@@ -96,7 +64,7 @@ void replay(std::istream& transcript, const PluginLibrary& plugin)
         std::string word;
         std::cout << line << "\n";
         if (parseCommand(line, nick, word)) {
-            runCommand(nick, word);
+            runUserCommand(nick, word);
         } else {
             const std::string raw = line + "|";
             plugin.onPublicMessage(nullptr, raw.c_str(), static_cast<std::int32_t>(raw.size()));
@@ -122,12 +90,17 @@ int main(int argc, char** argv)
         std::cerr << "cannot load " << argv[1] << " as a plugin\n";
         return 1;
     }
-    const char* description = plugin.initPlugin(resolve);
+    host.sendTo = printSent;
+    const char* description = startPlugin(host, plugin);
     if (description == nullptr) {
         std::cerr << "the plugin refused to start\n";
         unloadPluginLibrary(plugin);
         return 1;
     }
+    for (const PluginCommand& command : host.commands)
+        std::cout << "command registered: " << command.word << "\n";
+    for (const PluginHelpLine& help : host.helpLines)
+        std::cout << "help [" << help.language << "]: " << help.line << "\n";
     std::cout << "plugin started: " << description << "\n\n";
     replay(transcript, plugin);
     unloadPluginLibrary(plugin);

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds the plugin and its sample host, and replays the bundled
-# chat transcript through the real DLL under Wine.
+# chat transcript through the real DLL under Wine. With "--hub PORT" it starts
+# the development hub instead, for real clients (scripts/devhub.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--hub" ]; then
+  shift
+  exec scripts/devhub.sh "$@"
+fi
 
 scripts/setup.sh
 cmake --preset windows >/dev/null

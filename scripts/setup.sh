@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   wine wine32:i386
   xvfb xauth x11-apps imagemagick zip unzip
+  ncdc tmux
 )
 
 sudo=""

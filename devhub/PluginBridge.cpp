@@ -1,0 +1,58 @@
+#include "PluginBridge.h"
+
+#include <cstdint>
+#include <utility>
+
+PluginBridge::~PluginBridge()
+{
+    while (!plugins.empty()) {
+        unloadPluginLibrary(plugins.back());
+        plugins.pop_back();
+    }
+}
+
+bool PluginBridge::load(const std::string& path, std::string& outcome)
+{
+    PluginLibrary plugin;
+    if (!loadPluginLibrary(path, plugin)) {
+        outcome = "not a plugin DLL, or not found";
+        return false;
+    }
+    for (const PluginLibrary& loaded : plugins) {
+        if (loaded.module == plugin.module) {
+            // Starting it again would register its commands twice.
+            unloadPluginLibrary(plugin);
+            outcome = "already loaded";
+            return false;
+        }
+    }
+    const char* description = startPlugin(host, plugin);
+    if (description == nullptr) {
+        unloadPluginLibrary(plugin);
+        outcome = "the plugin refused to start";
+        return false;
+    }
+    plugins.push_back(plugin);
+    outcome = description;
+    return true;
+}
+
+void PluginBridge::deliverWith(std::function<void(void* user, std::string_view text)> deliver)
+{
+    host.sendTo = std::move(deliver);
+}
+
+void PluginBridge::publicMessage(std::string_view message) const
+{
+    for (const PluginLibrary& plugin : plugins)
+        plugin.onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
+}
+
+bool PluginBridge::runCommand(std::string_view word, void* user) const
+{
+    const PluginCommand* command = findCommand(host, word);
+    if (command == nullptr)
+        return false;
+    ::runCommand(*command, user);
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The hub's side of its plugins: loads each DLL by the host contract, starts
+// it with the host functions, and passes chat and commands to it.
+
+#include "host/HostFunctions.h"
+#include "host/PluginLibrary.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PluginBridge {
+public:
+    PluginBridge() = default;
+    ~PluginBridge();  // unloads the plugins, the last loaded first
+    PluginBridge(const PluginBridge&) = delete;
+    PluginBridge& operator=(const PluginBridge&) = delete;
+
+    // Loads and starts one plugin. `outcome` is its description, or why it
+    // could not be started.
+    bool load(const std::string& path, std::string& outcome);
+
+    // Where the plugins' SendTo goes: a user reference and the exact bytes.
+    void deliverWith(std::function<void(void* user, std::string_view text)> deliver);
+
+    // Every plugin sees the message, terminator included.
+    void publicMessage(std::string_view message) const;
+
+    // Runs the command a plugin registered under `word` for one user; false
+    // when no plugin did.
+    bool runCommand(std::string_view word, void* user) const;
+
+    const std::vector<PluginHelpLine>& helpLines() const { return host.helpLines; }
+
+private:
+    HostFunctions host;
+    std::vector<PluginLibrary> plugins;
+};

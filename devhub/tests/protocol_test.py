@@ -1,0 +1,263 @@
+"""The development hub's protocol handling, through scripted clients on
+loopback: the login, chat and its plugins, and what it does with input that
+breaks the rules. Every test gets a hub of its own and leaves it running and
+serving, or fails.
+
+    protocol_test.py BIN_DIR    (the folder with devhub.exe and the DLLs)
+"""
+
+import random
+import sys
+import time
+import unittest
+
+import dchub
+
+BIN_DIR = None
+
+
+def stored_lines(reply):
+    return [line for _, line in dchub.history_lines(reply)]
+
+
+def history_reply(message):
+    return message.startswith(b"<VivuvozIzuzOr> ")
+
+
+class HubTest(unittest.TestCase):
+    plugins = ("history.dll",)
+
+    def setUp(self):
+        self.hub = dchub.Hub(BIN_DIR, self.plugins)
+        self.clients = []
+
+    def tearDown(self):
+        try:
+            # Whatever the test did, the hub still serves newcomers.
+            self.assertTrue(self.hub.running(), "the hub stopped")
+            self.login(b"latecomer").chat(b"still here")
+            self.clients[-1].wait_for(b"<latecomer> still here")
+        finally:
+            for client in self.clients:
+                client.close()
+            self.hub.stop()
+
+    def connect(self, **options):
+        client = dchub.Client(self.hub.port, **options)
+        self.clients.append(client)
+        return client
+
+    def login(self, nick):
+        return self.connect().login(nick)
+
+
+class LoginTest(HubTest):
+    def test_refuses_connections_that_skip_or_fail_the_key(self):
+        for first in (b"<mallory> hello|",
+                      b"$ValidateNick mallory|",
+                      b"$MyINFO $ALL mallory x$ $\x01$$0$|",
+                      b"$Key wrong|",
+                      b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n|"):
+            with self.subTest(first=first):
+                client = self.connect()
+                client.wait_for(lambda m: m.startswith(b"$HubName "))
+                client.send(first + b"$ValidateNick mallory|")
+                self.assertTrue(client.next_message().startswith(b"<Hub> "))
+                self.assertTrue(client.wait_closed())
+                self.assertNotIn(b"$Hello", client.received)
+
+    def test_accepts_supports_and_keep_alives_around_the_handshake(self):
+        client = self.connect()
+        lock = client.wait_for(lambda m: m.startswith(b"$Lock "))
+        client.send(b"|$Supports NoHello|||$Key " + dchub.key_for_lock(lock.split(b" ")[1]) +
+                    b"||$ValidateNick alice|")
+        client.wait_for(b"$Hello alice")
+
+    def test_denies_invalid_and_taken_nicks_and_lets_the_client_try_again(self):
+        self.login(b"alice")
+        waiting = self.connect()
+        waiting.handshake()
+        waiting.send(b"$ValidateNick bob|")  # validated, not yet logged in
+        waiting.wait_for(b"$Hello bob")
+        for nick in (b"", b"two words", b"dollar$sign", b"<angle>", b"tab\there",
+                     b"x" * 65, b"alice", b"bob"):
+            with self.subTest(nick=nick):
+                client = self.connect()
+                client.handshake()
+                client.send(b"$ValidateNick " + nick + b"|")
+                self.assertEqual(client.next_message(), b"$ValidateDenide " + nick)
+                client.send(b"$ValidateNick other" + str(len(self.clients)).encode() + b"|")
+                self.assertTrue(client.next_message().startswith(b"$Hello other"))
+
+    def test_announces_arrivals_and_departures_and_lists_users(self):
+        alice = self.login(b"alice")
+        bob = self.login(b"bob")
+        alice.wait_for(b"$Hello bob")
+        alice.wait_for(bob.my_info()[:-1])
+        alice.send(b"$GetNickList|$GetINFO bob alice|")
+        self.assertEqual(alice.wait_for(lambda m: m.startswith(b"$NickList ")),
+                         b"$NickList alice$$bob$$")
+        self.assertEqual(alice.wait_for(lambda m: m.startswith(b"$MyINFO")), bob.my_info()[:-1])
+        bob.close()
+        alice.wait_for(b"$Quit bob")
+        # The nick is free again.
+        self.login(b"bob")
+
+
+class ChatTest(HubTest):
+    plugins = ("history.dll", "probe.dll")
+
+    def test_chat_reaches_everyone_byte_for_byte(self):
+        alice = self.login(b"alice")
+        bob = self.login(b"bob")
+        text = b"caf\xc3\xa9 \x00 &#124; &#36; <b> \xff"
+        alice.chat(text)
+        for client in (alice, bob):
+            client.wait_for(b"<alice> " + text)
+
+    def test_drops_chat_in_another_name_or_before_login(self):
+        alice = self.login(b"alice")
+        mallory = self.login(b"mallory")
+        early = self.connect()
+        early.handshake()
+        early.send(b"$ValidateNick early|<early> before my info|")
+        early.wait_for(b"$Hello early")
+        for message in (b"<alice> forged", b"<mallorz> forged twin", b"<mallory>no blank",
+                        b"<mallory", b"mallory> x", b"* mallory waves", b"<alice> !history"):
+            mallory.send(message + b"|")
+        mallory.chat(b"signed")
+        alice.wait_for(b"<mallory> signed")
+        self.assertNotIn(b"forged", alice.received)
+        self.assertNotIn(b"before my info", alice.received)
+        self.assertEqual(alice.received.count(b"<mallory"), 1)
+        self.assertNotIn(b"VivuvozIzuzOr", alice.received + mallory.received)
+
+    def test_history_goes_to_the_asker_alone_and_is_not_chat(self):
+        alice = self.login(b"alice")
+        bob = self.login(b"bob")
+        bob.chat(b"!history")
+        self.assertEqual(stored_lines(bob.wait_for(history_reply)), [])
+        sent = [b"<alice> one", b"<bob> two &#124; three", b"<alice> !nosuchcommand",
+                b"<bob> \x00 four"]
+        for line in sent:
+            (alice if line.startswith(b"<alice>") else bob).send(line + b"|")
+            alice.wait_for(line)
+        alice.chat(b"!history and more words")
+        # The plugin stores a line up to a NUL, as the hub passed it on.
+        self.assertEqual(stored_lines(alice.wait_for(history_reply)), sent[:3] + [b"<bob> "])
+        bob.sync()
+        self.assertEqual(bob.received.count(b"VivuvozIzuzOr"), 1)
+        self.assertNotIn(b"> !history", alice.received + bob.received)
+
+    def test_every_plugin_sees_public_chat(self):
+        alice = self.login(b"alice")
+        bob = self.login(b"bob")
+        alice.chat(b"!later")
+        bob.chat(b"for both plugins")
+        alice.wait_for(b"<Probe> heard: <bob> for both plugins")
+        bob.chat(b"!history")
+        self.assertEqual(stored_lines(bob.wait_for(history_reply)), [b"<bob> for both plugins"])
+
+    def test_drops_a_reply_to_a_user_who_has_gone(self):
+        alice = self.login(b"alice")
+        bob = self.login(b"bob")
+        bob.chat(b"!later")
+        bob.sync()
+        bob.close()
+        alice.wait_for(b"$Quit bob")
+        # A newcomer, maybe where bob's session was in memory, is not bob.
+        carol = self.login(b"carol")
+        alice.chat(b"too late for bob")
+        carol.wait_for(b"<alice> too late for bob")
+        alice.sync()
+        carol.sync()
+        self.assertNotIn(b"<Probe>", alice.received + carol.received)
+
+    def test_private_messages_go_to_their_target_only_and_must_be_signed(self):
+        alice = self.login(b"alice")
+        bob = self.login(b"bob")
+        carol = self.login(b"carol")
+        genuine = b"$To: bob From: alice $<alice> psst"
+        for message in (b"$To: bob From: carol $<carol> forged sender",
+                        b"$To: bob From: alice $<carol> forged signature",
+                        b"$To: bob From: alice <alice> no dollar",
+                        b"$To: nobody From: alice $<alice> to no one",
+                        b"$To: bob",
+                        genuine):
+            alice.send(message + b"|")
+        bob.wait_for(genuine)
+        alice.sync()
+        carol.sync()
+        self.assertNotIn(b"psst", alice.received + carol.received)
+        self.assertEqual(bob.received.count(b"$To:"), 1)
+
+    def test_ignores_info_for_another_nick(self):
+        alice = self.login(b"alice")
+        bob = self.login(b"bob")
+        bob.send(bob.my_info(b"alice") + b"$MyINFO $ALL|$MyINFO nonsense|")
+        bob.send(b"$MyINFO $ALL bob changed$ $LAN(T3)\x01$$0$|")
+        alice.wait_for(b"$MyINFO $ALL bob changed$ $LAN(T3)\x01$$0$")
+        self.assertEqual(alice.received.count(b"$MyINFO $ALL alice"), 1)
+
+
+class AbuseTest(HubTest):
+    def test_a_message_over_64_kib_costs_its_sender_the_connection(self):
+        alice = self.login(b"alice")
+        bob = self.login(b"bob")
+        largest = b"x" * (65536 - len(b"<bob> |"))
+        bob.chat(largest)
+        alice.wait_for(b"<bob> " + largest)
+        for sender in (bob, self.connect()):
+            with self.subTest(logged_in=sender is bob):
+                sender.send(b"<bob> " + largest + b"y")
+                self.assertTrue(sender.wait_closed())
+                self.assertIn(b"<Hub> Message too long.|", sender.received)
+        alice.wait_for(b"$Quit bob")
+        alice.chat(b"still chatting")
+        alice.wait_for(b"<alice> still chatting")
+
+    def test_a_client_gone_mid_message_takes_nothing_from_the_others(self):
+        alice = self.login(b"alice")
+        for partial in (b"<bob> half a mess", b"$MyINFO $ALL bob", b"$To: alice From: bob $<bob"):
+            with self.subTest(partial=partial):
+                bob = self.login(b"bob")
+                bob.send(partial)
+                bob.close()
+                alice.wait_for(b"$Quit bob")
+        halfway = self.connect()
+        halfway.wait_for(lambda m: m.startswith(b"$Lock "))
+        halfway.send(b"$Ke")
+        halfway.close()
+        alice.chat(b"after them")
+        alice.wait_for(b"<alice> after them")
+        alice.sync()
+        self.assertNotIn(b"half", alice.received)
+        self.assertNotIn(b"From: bob", alice.received)
+
+    def test_survives_random_bytes_before_and_after_login(self):
+        generator = random.Random(20070305)
+        alice = self.login(b"alice")
+        for round_ in range(6):
+            noise = bytes(generator.randrange(256) for _ in range(4096))
+            for client in (self.connect(), self.login(b"noisy%d" % round_)):
+                client.send(noise)
+                client.close()
+        alice.chat(b"after the noise")
+        alice.wait_for(b"<alice> after the noise")
+
+    def test_a_client_that_stops_reading_is_dropped(self):
+        # A small window, so that the hub's output piles up soon.
+        stalled = self.connect(receive_buffer=4096).login(b"stalled")
+        talker = self.login(b"talker")
+        text = b"z" * 60000
+        deadline = time.monotonic() + 90
+        while b"$Quit stalled|" not in talker.received:
+            self.assertLess(time.monotonic(), deadline, "the stalled client was never dropped")
+            talker.chat(text)
+            talker.wait_for(b"<talker> " + text)
+        self.assertTrue(stalled.wait_closed(30))
+
+
+if __name__ == "__main__":
+    BIN_DIR = sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,50 @@
+#pragma once
+
+// The host side of the plugin contract: the functions a host offers by name
+// through the resolver it hands to InitPlugin ("SendTo", "RegisterCommand",
+// "RegisterHelpString"), and what plugins registered through them.
+//
+// The resolver carries no context, so one HostFunctions serves the process.
+// Plugins must call these functions on the host's own thread, while the host
+// is calling into them.
+
+#include "PluginLibrary.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PluginCommand {
+    std::string word;
+    std::int32_t id;
+    CommandHandler handler;
+};
+
+struct PluginHelpLine {
+    std::string language;
+    std::string line;
+};
+
+struct HostFunctions {
+    // Delivers a plugin's text, exactly as given, to the user whose reference
+    // the host handed to the command handler.
+    std::function<void(void* user, std::string_view text)> sendTo;
+    std::vector<PluginCommand> commands;
+    std::vector<PluginHelpLine> helpLines;
+    // Identifiers start at 1 and are never handed out twice.
+    std::int32_t lastCommandId = 0;
+};
+
+// Calls InitPlugin with the resolver bound to `host`, which must outlive the
+// plugin. Answers the plugin's description, or null when it refused to start;
+// then whatever it registered is forgotten, since its module is about to go.
+const char* startPlugin(HostFunctions& host, const PluginLibrary& plugin);
+
+// The command registered under `word`, or null.
+const PluginCommand* findCommand(const HostFunctions& host, std::string_view word);
+
+// Calls the command's handler for one user; the three values the contract
+// leaves to the host are 0.
+void runCommand(const PluginCommand& command, void* user);
