@@ -138,12 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"BeyondThirtyTwoBits", "4294967296"}),
     [](const ::testing::TestParamInfo<InvalidCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ConfigDialogTest, ShowsTheSizeInForceWhenItOpens)
+TEST_F(ConfigDialogTest, IsModalToTheHubWindowAndShowsTheSizeInForce)
 {
     restartWithSettings("37");
     ConfigSession session(plugin.getConfig);
     const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), session.owner());
+    EXPECT_FALSE(IsWindowEnabled(session.owner()));
     EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_TEXT)), "37");
     clickButton(dialog, IDCANCEL);
     ASSERT_TRUE(session.finished());

@@ -72,7 +72,7 @@ HICON shownIcon(HWND control)
 // The scan code and repeat count a keyboard reports with a key message.
 LPARAM keyData(WPARAM key, bool release)
 {
-    const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), 0));
+    const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
     LPARAM data = 1 | (scanCode << 16);
     if (release)
         data |= static_cast<LPARAM>(3u << 30);
@@ -101,8 +101,7 @@ bool haveDisplay()
     return GetEnvironmentVariableA("DISPLAY", display, sizeof display) > 0;
 }
 
-ConfigSession::ConfigSession(GetConfigFunction getConfig, HWND owner)
-    : getConfig_(getConfig), owner_(owner)
+ConfigSession::ConfigSession(GetConfigFunction getConfig) : getConfig_(getConfig)
 {
     thread_ = CreateThread(nullptr, 0, run, this, 0, &threadId_);
 }
@@ -121,7 +120,11 @@ ConfigSession::~ConfigSession()
 DWORD WINAPI ConfigSession::run(void* session)
 {
     ConfigSession* self = static_cast<ConfigSession*>(session);
-    self->result_ = self->getConfig_(self->owner_);
+    const HWND hub = CreateWindowExA(0, "STATIC", "hub", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                     nullptr, nullptr);
+    self->owner_ = hub;
+    self->result_ = self->getConfig_(hub);
+    DestroyWindow(hub);
     return 0;
 }
 

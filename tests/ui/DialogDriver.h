@@ -7,16 +7,18 @@
 
 #include "plugin/PluginApi.h"
 
+#include <atomic>
 #include <string>
 
 // True when there is a display for windows; the dialog tests skip otherwise.
 bool haveDisplay();
 
 // GetConfig running on a thread of its own, as the hub's window thread would
-// run it, while the test drives the dialog from its own thread.
+// run it, for a hidden window standing in for the hub's own; the test drives
+// the dialog from its own thread.
 class ConfigSession {
 public:
-    ConfigSession(GetConfigFunction getConfig, HWND owner = nullptr);
+    explicit ConfigSession(GetConfigFunction getConfig);
     // Closes whatever the session still shows and waits for its thread, so
     // that a failed test neither hangs nor leaves the module in use.
     ~ConfigSession();
@@ -38,6 +40,9 @@ public:
     // dialog closed meanwhile.
     bool settle(HWND dialog) const;
 
+    // The window passed to GetConfig; null until the session has made it.
+    HWND owner() const { return owner_; }
+
     // Waits for GetConfig to return; false when it does not in time.
     bool finished();
     INT_PTR result() const { return result_; }
@@ -47,7 +52,7 @@ private:
     void closeEverything() const;
 
     GetConfigFunction getConfig_;
-    HWND owner_;
+    std::atomic<HWND> owner_{nullptr};
     INT_PTR result_ = -2;
     DWORD threadId_ = 0;
     HANDLE thread_ = nullptr;
