@@ -3,7 +3,6 @@
 #include "ui/resource.h"
 
 #include <memory>
-
 #include <ostream>
 
 namespace {
@@ -18,7 +17,7 @@ protected:
         DialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        session.reset(new ConfigSession(plugin.getConfig));
+        session = std::make_unique<ConfigSession>(plugin.getConfig);
         config = session->waitForWindow(CONFIG_CAPTION);
         ASSERT_NE(config, nullptr);
     }
