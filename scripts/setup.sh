@@ -7,7 +7,7 @@ packages=(
   cmake make g++ clang libclang-rt-dev valgrind python3
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   googletest libgtest-dev libbenchmark-dev
-  wine wine32:i386
+  wine wine32:i386 fonts-wine
   xvfb xauth x11-apps imagemagick zip unzip
   ncdc tmux
 )

@@ -17,8 +17,13 @@ ctest --preset native -j "$jobs"
 scripts/check-reproducible.sh
 
 # One Wine server for the whole run, and one virtual display for the dialogs.
-scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true
+# The server is started on that display: its desktop process keeps the
+# display it began with, and without one no dialog can be created.
+export WINEPREFIX="$PWD/build/wineprefix"
+wineserver -k 2>/dev/null || true
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows -j "$jobs" || status=$?
-WINEPREFIX="$PWD/build/wineprefix" wineserver -k 2>/dev/null || true
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
+  'scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true; ctest --preset windows -j "$1"' \
+  _ "$jobs" || status=$?
+wineserver -k 2>/dev/null || true
 exit "$status"

@@ -1,0 +1,174 @@
+#include "DialogTest.h"
+
+#include "ui/resource.h"
+
+#include <ostream>
+
+namespace {
+
+using ConfigDialogTest = DialogTest;
+
+std::vector<std::string> numbered(int first, int last)
+{
+    std::vector<std::string> lines;
+    for (int i = first; i <= last; ++i)
+        lines.push_back("<n> " + std::to_string(i));
+    return lines;
+}
+
+// How the operator leaves the dialog after typing a new size.
+enum class Leave { OkButton, EnterKey, CancelButton, EscapeKey, CloseBox };
+
+struct LeaveCase {
+    const char* name;
+    Leave leave;
+    bool applied;
+    friend std::ostream& operator<<(std::ostream& out, const LeaveCase& c)
+    {
+        return out << c.name;
+    }
+};
+
+class LeaveConfigTest : public DialogTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// Chat goes on while the dialog is open; a valid size trims the stored lines
+// at once, before any new line comes in.
+TEST_P(LeaveConfigTest, AppliesTheNewSizeOnlyOnOk)
+{
+    const LeaveCase& c = GetParam();
+    ConfigSession session(plugin.getConfig);
+    const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
+    ASSERT_NE(dialog, nullptr);
+    const HWND edit = GetDlgItem(dialog, IDC_TEXT);
+    EXPECT_EQ(windowText(edit), "100");
+
+    sayNumbered(1, 100);
+    typeInto(dialog, IDC_TEXT, "20");
+    ASSERT_TRUE(waitForText(edit, "20"));
+    switch (c.leave) {
+    case Leave::OkButton:
+        clickButton(dialog, IDOK);
+        break;
+    case Leave::EnterKey:
+        pressKey(session.focus(), VK_RETURN);
+        break;
+    case Leave::CancelButton:
+        clickButton(dialog, IDCANCEL);
+        break;
+    case Leave::EscapeKey:
+        pressKey(session.focus(), VK_ESCAPE);
+        break;
+    case Leave::CloseBox:
+        pressCloseBox(dialog);
+        break;
+    }
+    ASSERT_TRUE(session.finished());
+    EXPECT_EQ(session.result(), 0);
+
+    if (c.applied) {
+        EXPECT_EQ(storedLines(), numbered(81, 100));
+        expectCapacity(20);
+    } else {
+        EXPECT_EQ(storedLines(), numbered(1, 100));
+        expectCapacity(100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeaveConfigTest,
+    ::testing::Values(LeaveCase{"OkButton", Leave::OkButton, true},
+                      LeaveCase{"EnterInTheEditBox", Leave::EnterKey, true},
+                      LeaveCase{"CancelButton", Leave::CancelButton, false},
+                      LeaveCase{"EscapeKey", Leave::EscapeKey, false},
+                      LeaveCase{"CloseBox", Leave::CloseBox, false}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+struct InvalidCase {
+    const char* name;
+    const char* typed;
+    friend std::ostream& operator<<(std::ostream& out, const InvalidCase& c)
+    {
+        return out << c.name;
+    }
+};
+
+class InvalidSizeTest : public DialogTest, public ::testing::WithParamInterface<InvalidCase> {};
+
+// The refusal keeps the dialog open with the entry as typed, so the operator
+// can correct it.
+TEST_P(InvalidSizeTest, IsRefusedWithAMessageAndCanBeCorrected)
+{
+    ConfigSession session(plugin.getConfig);
+    const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
+    ASSERT_NE(dialog, nullptr);
+    const HWND edit = GetDlgItem(dialog, IDC_TEXT);
+
+    typeInto(dialog, IDC_TEXT, GetParam().typed);
+    ASSERT_TRUE(waitForText(edit, GetParam().typed));
+    clickButton(dialog, IDOK);
+
+    const HWND box = session.waitForWindow(ERROR_CAPTION);
+    ASSERT_NE(box, nullptr) << "no message box for \"" << GetParam().typed << "\"";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+    const MessageBoxView view = readMessageBox(box);
+    EXPECT_EQ(view.text, "Invalid value entered!");
+    EXPECT_EQ(view.buttons, "OK");
+    EXPECT_FALSE(view.hasIcon);
+    clickButton(box, IDOK);
+    ASSERT_TRUE(waitUntilClosed(box));
+
+    ASSERT_TRUE(session.settle(dialog));
+    EXPECT_TRUE(session.shows(CONFIG_CAPTION));
+    EXPECT_EQ(windowText(edit), GetParam().typed);
+    expectCapacity(100);
+
+    typeInto(dialog, IDC_TEXT, "20");
+    ASSERT_TRUE(waitForText(edit, "20"));
+    clickButton(dialog, IDOK);
+    ASSERT_TRUE(session.finished());
+    EXPECT_EQ(session.result(), 0);
+    expectCapacity(20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, InvalidSizeTest,
+    ::testing::Values(InvalidCase{"Zero", "0"}, InvalidCase{"Empty", ""},
+                      InvalidCase{"Negative", "-5"}, InvalidCase{"Letters", "abc"},
+                      InvalidCase{"OnlyBlanks", "   "}, InvalidCase{"MinusZero", "-0"},
+                      InvalidCase{"BeyondThirtyTwoBits", "4294967296"}),
+    [](const ::testing::TestParamInfo<InvalidCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigDialogTest, IsModalToTheHubWindowAndShowsTheSizeInForce)
+{
+    restartWithSettings("37");
+    ConfigSession session(plugin.getConfig);
+    const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), session.owner());
+    EXPECT_FALSE(IsWindowEnabled(session.owner()));
+    EXPECT_EQ(windowText(GetDlgItem(dialog, IDC_TEXT)), "37");
+    clickButton(dialog, IDCANCEL);
+    ASSERT_TRUE(session.finished());
+    EXPECT_EQ(session.result(), 0);
+}
+
+TEST_F(ConfigDialogTest, SizeSetInTheDialogIsSavedAndInForceAfterTheNextLoad)
+{
+    {
+        ConfigSession session(plugin.getConfig);
+        const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, IDC_TEXT, "20");
+        ASSERT_TRUE(waitForText(GetDlgItem(dialog, IDC_TEXT), "20"));
+        clickButton(dialog, IDOK);
+        ASSERT_TRUE(session.finished());
+    }
+    unload();
+    EXPECT_EQ(readFile(settingsPath()), "20");
+
+    load();
+    ASSERT_NE(start(), nullptr);
+    expectCapacity(20);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DialogDriver.h"
+
+#include "tests/support/PluginFixture.h"
+
+#include <string>
+#include <vector>
+
+const char CONFIG_CAPTION[] = "history 0.3 configuration";
+const char ABOUT_CAPTION[] = "About";
+const char ERROR_CAPTION[] = "Error 40";
+
+// A started copy of the plugin whose dialogs the test opens for real; the
+// outcome is read back through the history reply, as a chat user sees it.
+class DialogTest : public PluginTest {
+protected:
+    void SetUp() override;
+
+    // Unloads, leaves the settings file holding text, loads and starts again.
+    void restartWithSettings(const std::string& text);
+
+    // Says "<n> first" .. "<n> last" in main chat.
+    void sayNumbered(int first, int last);
+    // The stored lines of the history reply, without their stamps.
+    std::vector<std::string> storedLines();
+    // Says capacity + 1 lines and checks that exactly the newest capacity of
+    // them are kept.
+    void expectCapacity(int capacity);
+};
