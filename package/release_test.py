@@ -36,10 +36,10 @@ def crlf(data):
     return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
-def licence_notice():
-    """LICENSE from the copyright line on, as the About box shows it."""
+def licence_words():
+    """The words of LICENSE from the copyright line on."""
     text = read(LICENSE)
-    return crlf(text[text.index(b"Copyright"):].rstrip(b"\n"))
+    return text[text.index(b"Copyright"):].split()
 
 
 class PortableExecutable:
@@ -138,8 +138,13 @@ class DllTest(unittest.TestCase):
                 value = re.escape(utf16(key + "\0")) + b"(?:\0\0)?" + re.escape(utf16("0.3\0"))
                 self.assertRegex(self.image, value)
 
+    # The About box wraps the lines to fit its width, so only the words and
+    # their order must match.
     def test_about_text_carries_the_licence_word_for_word(self):
-        self.assertIn(licence_notice(), self.image)
+        words = licence_words()
+        start = self.image.index(words[0] + b" " + words[1])
+        end = self.image.index(b"\0", start)
+        self.assertEqual(self.image[start:end].split(), words)
 
 
 class ZipTest(unittest.TestCase):
