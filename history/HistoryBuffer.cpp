@@ -2,6 +2,7 @@
 
 #include "LineStamp.h"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -10,6 +11,7 @@ void dropOldest(HistoryBuffer& buffer)
 {
     HistoryEntry* oldest = buffer.head;
     buffer.head = oldest->next;
+    buffer.textBytes -= oldest->text.size();
     delete oldest;
 }
 
@@ -35,9 +37,12 @@ void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity)
 
 void appendLine(HistoryBuffer& buffer, const char* line)
 {
-    std::string text = makeLineStamp(readLocalTime());
-    text += line;
-    auto* entry = new HistoryEntry{std::move(text), nullptr};
+    const std::size_t length = std::strlen(line);
+    std::string text = makeLineStamp(readLocalTime(), length);
+    text.append(line, length);
+    const bool holdsTerminator = std::memchr(line, '|', length) != nullptr;
+    auto* entry = new HistoryEntry{std::move(text), nullptr, holdsTerminator};
+    buffer.textBytes += entry->text.size();
 
     if (buffer.head == nullptr) {
         buffer.head = entry;

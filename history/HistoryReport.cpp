@@ -26,14 +26,6 @@ void appendEscaped(std::string& report, const std::string& text)
     report.append(rest, end);
 }
 
-std::size_t storedBytes(const HistoryBuffer& buffer)
-{
-    std::size_t total = 0;
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next)
-        total += entry->text.size() + 1;
-    return total;
-}
-
 }  // namespace
 
 std::string buildHistoryReport(const HistoryBuffer& buffer)
@@ -45,11 +37,15 @@ std::string buildHistoryReport(const HistoryBuffer& buffer)
     }
 
     std::string header = "Here are the last " + std::to_string(buffer.count) + " lines of mainchat.";
-    report.reserve(report.size() + header.size() + storedBytes(buffer) + 1);
+    // Each line adds its line feed; only an escaped "|" can make it longer.
+    report.reserve(report.size() + header.size() + buffer.textBytes + buffer.count + 1);
     report += header;
     for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
         report += '\n';
-        appendEscaped(report, entry->text);
+        if (entry->holdsTerminator)
+            appendEscaped(report, entry->text);
+        else
+            report += entry->text;
     }
     report += '|';
     return report;

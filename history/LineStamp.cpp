@@ -2,34 +2,54 @@
 
 namespace {
 
-void appendPadded(std::string& out, unsigned value, std::size_t width)
+// Room for the brackets, the separators and seven fields of up to five
+// digits each, the most a 16-bit field can need.
+constexpr std::size_t LONGEST_STAMP = 9 + 7 * 5;
+
+// Writes value in decimal with leading zeros up to width digits; answers
+// the position after the last digit. Done by hand because every stored line
+// pays for it under the lock.
+char* writeDecimal(char* at, unsigned value, int width)
 {
-    const std::string digits = std::to_string(value);
-    if (digits.size() < width)
-        out.append(width - digits.size(), '0');
-    out += digits;
+    char digits[5];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (; width > length; --width)
+        *at++ = '0';
+    while (length > 0)
+        *at++ = digits[--length];
+    return at;
 }
 
 }  // namespace
 
-std::string makeLineStamp(const LocalTime& time)
+std::string makeLineStamp(const LocalTime& time, std::size_t room)
 {
-    std::string stamp;
-    stamp.reserve(32);
-    stamp += '[';
-    appendPadded(stamp, time.day, 2);
-    stamp += '-';
-    appendPadded(stamp, time.month, 2);
-    stamp += '-';
-    appendPadded(stamp, time.year, 1);
-    stamp += ' ';
-    appendPadded(stamp, time.hour, 2);
-    stamp += ':';
-    appendPadded(stamp, time.minute, 2);
-    stamp += ':';
-    appendPadded(stamp, time.second, 2);
-    stamp += '.';
-    appendPadded(stamp, time.milliseconds, 3);
-    stamp += "] ";
-    return stamp;
+    char stamp[LONGEST_STAMP];
+    char* at = stamp;
+    *at++ = '[';
+    at = writeDecimal(at, time.day, 2);
+    *at++ = '-';
+    at = writeDecimal(at, time.month, 2);
+    *at++ = '-';
+    at = writeDecimal(at, time.year, 1);
+    *at++ = ' ';
+    at = writeDecimal(at, time.hour, 2);
+    *at++ = ':';
+    at = writeDecimal(at, time.minute, 2);
+    *at++ = ':';
+    at = writeDecimal(at, time.second, 2);
+    *at++ = '.';
+    at = writeDecimal(at, time.milliseconds, 3);
+    *at++ = ']';
+    *at++ = ' ';
+
+    const auto length = static_cast<std::size_t>(at - stamp);
+    std::string text;
+    text.reserve(length + room);
+    text.append(stamp, length);
+    return text;
 }

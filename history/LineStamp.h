@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,5 +19,7 @@ struct LocalTime {
 // benchmarks link a clock of their own so that stamps are predictable.
 LocalTime readLocalTime();
 
-// "[dd-mm-yyyy hh:mm:ss.mmm] ": the prefix of every stored line.
-std::string makeLineStamp(const LocalTime& time);
+// "[dd-mm-yyyy hh:mm:ss.mmm] ": the prefix of every stored line, with room
+// reserved for that many bytes more, so that the line can follow it without
+// another allocation.
+std::string makeLineStamp(const LocalTime& time, std::size_t room = 0);

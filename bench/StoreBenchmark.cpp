@@ -1,0 +1,238 @@
+// The history store beside two yardsticks: a plain copy of the reply's bytes
+// (the floor no reply can beat) and a store as it might first be written,
+// with a deque of strings and string streams. Linked with the fixed clock,
+// so every stamp costs the same.
+
+#include "history/HistoryBuffer.h"
+#include "history/HistoryReport.h"
+#include "history/LineStamp.h"
+
+#include "Version.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// 53 bytes; with its 26-byte stamp each stored line is 79 bytes, 80 in the
+// reply with its line feed.
+const char CHAT_LINE[] = "<alice> did anyone catch the notes for the new build?";
+
+// A store as it might first be written. It answers the same bytes as ours
+// (main checks that), so the two do the same work.
+class NaiveStore {
+public:
+    explicit NaiveStore(std::size_t capacity) : capacity_(capacity) {}
+
+    void append(const char* line)
+    {
+        const LocalTime time = readLocalTime();
+        std::ostringstream stamp;
+        stamp << std::setfill('0') << '[' << std::setw(2) << time.day << '-' << std::setw(2)
+              << time.month << '-' << time.year << ' ' << std::setw(2) << time.hour << ':'
+              << std::setw(2) << time.minute << ':' << std::setw(2) << time.second << '.'
+              << std::setw(3) << time.milliseconds << "] ";
+        lines_.push_back(stamp.str() + line);
+        if (lines_.size() > capacity_)
+            lines_.pop_front();
+    }
+
+    void setCapacity(std::size_t capacity)
+    {
+        capacity_ = capacity;
+        while (lines_.size() > capacity_)
+            lines_.pop_front();
+    }
+
+    std::string report() const
+    {
+        std::ostringstream out;
+        out << "<VivuvozIzuzOr> history plugin for Tivora version " HISTORY_VERSION " by quellmor\n";
+        if (lines_.empty()) {
+            out << "There are currently no recorded chatter in the history list.|";
+            return out.str();
+        }
+        out << "Here are the last " << lines_.size() << " lines of mainchat.";
+        for (const std::string& line : lines_) {
+            out << '\n';
+            std::size_t from = 0;
+            for (std::size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+                out.write(line.data() + from, static_cast<std::streamsize>(bar - from)) << "&#124;";
+            out.write(line.data() + from, static_cast<std::streamsize>(line.size() - from));
+        }
+        out << '|';
+        return out.str();
+    }
+
+private:
+    std::size_t capacity_;
+    std::deque<std::string> lines_;
+};
+
+std::uint32_t lineCount(const benchmark::State& state)
+{
+    return static_cast<std::uint32_t>(state.range(0));
+}
+
+std::unique_ptr<HistoryBuffer> fullBuffer(std::uint32_t capacity)
+{
+    auto buffer = std::make_unique<HistoryBuffer>();
+    setCapacity(*buffer, capacity);
+    for (std::uint32_t i = 0; i < capacity; ++i)
+        appendLine(*buffer, CHAT_LINE);
+    return buffer;
+}
+
+std::unique_ptr<NaiveStore> fullNaiveStore(std::uint32_t capacity)
+{
+    auto store = std::make_unique<NaiveStore>(capacity);
+    for (std::uint32_t i = 0; i < capacity; ++i)
+        store->append(CHAT_LINE);
+    return store;
+}
+
+// Every append into a full store evicts, inserts and stamps.
+void appendLine_full(benchmark::State& state)
+{
+    const auto buffer = fullBuffer(lineCount(state));
+    for (auto _ : state)
+        appendLine(*buffer, CHAT_LINE);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void naiveAppend_full(benchmark::State& state)
+{
+    const auto store = fullNaiveStore(lineCount(state));
+    for (auto _ : state)
+        store->append(CHAT_LINE);
+    state.SetItemsProcessed(state.iterations());
+}
+
+const std::uint32_t TRIM_FROM = 100000;
+const std::uint32_t TRIM_TO = 10;
+
+void setCapacity_trim(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto buffer = fullBuffer(TRIM_FROM);
+        state.ResumeTiming();
+        setCapacity(*buffer, TRIM_TO);
+        state.PauseTiming();
+        buffer.reset();
+        state.ResumeTiming();
+    }
+}
+
+void naiveSetCapacity_trim(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = fullNaiveStore(TRIM_FROM);
+        state.ResumeTiming();
+        store->setCapacity(TRIM_TO);
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+void buildHistoryReport_lines(benchmark::State& state)
+{
+    const auto buffer = fullBuffer(lineCount(state));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string report = buildHistoryReport(*buffer);
+        bytes = report.size();
+        benchmark::DoNotOptimize(report.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void naiveReport_lines(benchmark::State& state)
+{
+    const auto store = fullNaiveStore(lineCount(state));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string report = store->report();
+        bytes = report.size();
+        benchmark::DoNotOptimize(report.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// The floor: the reply's bytes, already in one block, copied into another
+// block that is already there.
+void memcpyFloor_lines(benchmark::State& state)
+{
+    const std::string source = buildHistoryReport(*fullBuffer(lineCount(state)));
+    std::string target(source.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(&target[0], source.data(), source.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
+// What no reply from this chain can avoid: visiting every entry in turn,
+// each one known only from the one before.
+void chainWalk_lines(benchmark::State& state)
+{
+    const auto buffer = fullBuffer(lineCount(state));
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const HistoryEntry* entry = buffer->head; entry != nullptr; entry = entry->next)
+            bytes += entry->text.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+// 10,000 shows where the store outgrows the caches.
+BENCHMARK(appendLine_full)->Arg(100)->Arg(10000)->Arg(100000);
+BENCHMARK(naiveAppend_full)->Arg(100)->Arg(10000)->Arg(100000);
+BENCHMARK(setCapacity_trim)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(naiveSetCapacity_trim)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(buildHistoryReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(naiveReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(memcpyFloor_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(chainWalk_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A baseline that answered other bytes would be measuring other work.
+bool naiveStoreAnswersTheSameBytes()
+{
+    const char* const lines[] = {CHAT_LINE, "<bob> a | inside", "<carol> ||"};
+    HistoryBuffer buffer;
+    NaiveStore naive(2);
+    setCapacity(buffer, 2);
+    if (buildHistoryReport(buffer) != naive.report())
+        return false;
+    for (const char* line : lines) {
+        appendLine(buffer, line);
+        naive.append(line);
+    }
+    return buildHistoryReport(buffer) == naive.report();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!naiveStoreAnswersTheSameBytes()) {
+        std::fprintf(stderr, "the naive store no longer answers what the history store does\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
