@@ -11,7 +11,6 @@ void dropOldest(HistoryBuffer& buffer)
 {
     HistoryEntry* oldest = buffer.head;
     buffer.head = oldest->next;
-    buffer.textBytes -= oldest->text.size();
     delete oldest;
 }
 
@@ -40,9 +39,7 @@ void appendLine(HistoryBuffer& buffer, const char* line)
     const std::size_t length = std::strlen(line);
     std::string text = makeLineStamp(readLocalTime(), length);
     text.append(line, length);
-    const bool holdsTerminator = std::memchr(line, '|', length) != nullptr;
-    auto* entry = new HistoryEntry{std::move(text), nullptr, holdsTerminator};
-    buffer.textBytes += entry->text.size();
+    auto* entry = new HistoryEntry{std::move(text), nullptr};
 
     if (buffer.head == nullptr) {
         buffer.head = entry;

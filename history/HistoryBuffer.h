@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,9 +9,6 @@ constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
 struct HistoryEntry {
     std::string text;
     HistoryEntry* next = nullptr;  // the next newer entry
-    // Whether the line holds a "|", which the report must escape: looked
-    // for once when the line is stored, not again in every reply.
-    bool holdsTerminator = false;
 };
 
 // The newest chat lines, oldest first, in a chain owned by the buffer. The
@@ -23,9 +19,6 @@ struct HistoryBuffer {
     HistoryEntry* tail = nullptr;  // newest; meaningful only while count > 0
     std::uint32_t count = 0;
     std::uint32_t capacity = DEFAULT_HISTORY_CAPACITY;
-    // The stored texts' sizes added up, so that a report is sized at once
-    // instead of after a walk along the chain.
-    std::size_t textBytes = 0;
 
     constexpr HistoryBuffer() = default;
     ~HistoryBuffer();

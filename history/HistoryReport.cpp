@@ -2,8 +2,6 @@
 
 #include "Version.h"
 
-#include <cstring>
-
 namespace {
 
 const char BANNER[] =
@@ -15,15 +13,22 @@ const char ESCAPED_TERMINATOR[] = "&#124;";
 
 void appendEscaped(std::string& report, const std::string& text)
 {
-    const char* rest = text.data();
-    const char* end = rest + text.size();
-    while (const void* bar = std::memchr(rest, '|', static_cast<std::size_t>(end - rest))) {
-        const char* found = static_cast<const char*>(bar);
-        report.append(rest, found);
+    std::size_t from = 0;
+    for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', from)) {
+        report.append(text, from, bar - from);
         report += ESCAPED_TERMINATOR;
-        rest = found + 1;
+        from = bar + 1;
     }
-    report.append(rest, end);
+    report.append(text, from, std::string::npos);
+}
+
+// Each line also takes its line feed; only an escaped "|" can add more.
+std::size_t storedBytes(const HistoryBuffer& buffer)
+{
+    std::size_t total = 0;
+    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next)
+        total += entry->text.size() + 1;
+    return total;
 }
 
 }  // namespace
@@ -37,15 +42,11 @@ std::string buildHistoryReport(const HistoryBuffer& buffer)
     }
 
     std::string header = "Here are the last " + std::to_string(buffer.count) + " lines of mainchat.";
-    // Each line adds its line feed; only an escaped "|" can make it longer.
-    report.reserve(report.size() + header.size() + buffer.textBytes + buffer.count + 1);
+    report.reserve(report.size() + header.size() + storedBytes(buffer) + 1);
     report += header;
     for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
         report += '\n';
-        if (entry->holdsTerminator)
-            appendEscaped(report, entry->text);
-        else
-            report += entry->text;
+        appendEscaped(report, entry->text);
     }
     report += '|';
     return report;

@@ -17,17 +17,12 @@ std::vector<std::string> storedLines(const HistoryBuffer& buffer)
 {
     std::vector<std::string> lines;
     const HistoryEntry* last = nullptr;
-    std::size_t textBytes = 0;
     for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
         EXPECT_EQ(entry->text.compare(0, STAMP.size(), STAMP), 0) << entry->text;
-        EXPECT_EQ(entry->holdsTerminator, entry->text.find('|') != std::string::npos)
-            << entry->text;
         lines.push_back(entry->text.substr(STAMP.size()));
-        textBytes += entry->text.size();
         last = entry;
     }
     EXPECT_EQ(lines.size(), buffer.count);
-    EXPECT_EQ(textBytes, buffer.textBytes);
     EXPECT_LE(buffer.count, buffer.capacity);
     if (buffer.count > 0)
         EXPECT_EQ(buffer.tail, last);
