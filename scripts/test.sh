@@ -14,6 +14,8 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 ctest --preset native -j "$jobs"
+# The core under sanitizers and valgrind, and a minute of fuzzing.
+scripts/reliability.sh 60
 
 # One Wine server for the whole run, and one virtual display for the dialogs.
 scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true

@@ -101,9 +101,9 @@ private:
 
 Faults faults;
 
-// The capacities announced so far, each before the dialog applies it. While
-// n are announced the capacity in force is the (n-1)th or, until the dialog
-// has applied it, the (n-2)th: the operator announces the next only once the
+// The capacities announced so far, each before the dialog applies it. The
+// capacity in force is the last one announced or, until the dialog has
+// applied it, the one before: the operator announces the next only once the
 // dialog that applied the previous one has closed.
 std::uint32_t announcedCapacity[MOST_CHANGES + 1] = {FIRST_CAPACITY};
 std::atomic<std::size_t> announced{1};
@@ -137,7 +137,7 @@ struct Reader {
     Reader() { std::fill(std::begin(newest), std::end(newest), -1L); }
 };
 
-Reader readers[READERS + 1];  // the last one reads once more at the end
+Reader readers[READERS + 2];  // the last two read once each at the end
 
 // "[dd-mm-yyyy hh:mm:ss.mmm] " as a text that sorts in time order.
 bool stampKey(const std::string& line, std::string& key)
@@ -204,7 +204,9 @@ void checkReply(Reader& reader, const std::string& reply)
         return fault(std::to_string(count) + " lines with capacity at most " +
                      std::to_string(capacityBound));
 
+    long first[WRITERS];  // each writer's oldest and newest line here, -1 for none
     long previous[WRITERS];
+    std::fill(std::begin(first), std::end(first), -1L);
     std::fill(std::begin(previous), std::end(previous), -1L);
     std::string previousStamp;
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -219,21 +221,16 @@ void checkReply(Reader& reader, const std::string& reply)
             return fault("stamps going backwards");
         if (number >= writers[writer].started.load())
             return fault("a line not sent yet");
-        if (previous[writer] >= 0 && number != previous[writer] + 1)
+        if (previous[writer] < 0) {
+            if (number < reader.evictedBelow[writer])
+                return fault("a line evicted earlier is back");
+            first[writer] = number;
+        } else if (number != previous[writer] + 1) {
             return fault("writer " + std::to_string(writer) + " line " + std::to_string(number) +
                          " after " + std::to_string(previous[writer]));
-        if (previous[writer] < 0 && number < reader.evictedBelow[writer])
-            return fault("a line evicted earlier is back");
+        }
         previous[writer] = number;
         previousStamp = stamp;
-    }
-    long first[WRITERS];
-    std::fill(std::begin(first), std::end(first), -1L);
-    for (std::size_t i = lines.size() - 1; i >= 1; --i) {
-        int writer = 0;
-        long number = 0;
-        parseChatLine(lines[i].substr(STAMP_SIZE), writer, number);
-        first[writer] = number;
     }
     for (int w = 0; w < WRITERS; ++w) {
         if (previous[w] >= 0 && previous[w] < reader.newest[w])
@@ -496,21 +493,34 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
         thread.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
-    // Once everyone stopped, the history holds the newest lines, as many as
-    // the final capacity allows, and each writer's last line if any of its.
-    Reader& last = readers[READERS];
-    ask(last);
     std::uint64_t messages = 0, ignored = 0, stored = 0;
     for (const Writer& writer : writers) {
         messages += writer.messages;
         ignored += writer.ignored;
         stored += static_cast<std::uint64_t>(writer.started.load());
     }
-    const std::uint32_t finalCapacity = announcedCapacity[announced.load() - 1];
-    EXPECT_EQ(last.lines, std::min<std::uint64_t>(finalCapacity, stored));
+
+    // Once everyone stopped, a writer with lines left has its last one newest.
+    Reader& afterLoad = readers[READERS];
+    ask(afterLoad);
+    EXPECT_EQ(afterLoad.replies, 1u);
     for (int w = 0; w < WRITERS; ++w)
-        if (last.newest[w] >= 0)
-            EXPECT_EQ(last.newest[w], writers[w].started.load() - 1) << "writer " << w;
+        if (afterLoad.newest[w] >= 0)
+            EXPECT_EQ(afterLoad.newest[w], writers[w].started.load() - 1) << "writer " << w;
+    // As many more lines as the capacity then replace all the others. (The
+    // count alone says little before: a capacity raised at the end keeps
+    // only what was left under the lower one.)
+    const std::uint32_t finalCapacity = announcedCapacity[announced.load() - 1];
+    for (std::uint32_t i = 0; i < finalCapacity; ++i) {
+        const std::string message = chatLine(0, writers[0].started++) + "|";
+        plugin.onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
+    }
+    Reader& filled = readers[READERS + 1];
+    ask(filled);
+    EXPECT_EQ(filled.lines, finalCapacity);
+    EXPECT_EQ(filled.newest[0], writers[0].started.load() - 1);
+    for (int w = 1; w < WRITERS; ++w)
+        EXPECT_EQ(filled.newest[w], -1) << "writer " << w;
 
     std::uint64_t replies = 0, lines = 0;
     for (int r = 0; r < READERS; ++r) {
