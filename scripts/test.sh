@@ -18,8 +18,12 @@ ctest --preset native -j "$jobs"
 scripts/reliability.sh 60
 
 # One Wine server for the whole run, and one virtual display for the dialogs.
-scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true
+# The server starts on that display: one started without it creates no window.
+export WINEPREFIX="$PWD/build/wineprefix"
+wineserver -k 2>/dev/null || true
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows -j "$jobs" || status=$?
-WINEPREFIX="$PWD/build/wineprefix" wineserver -k 2>/dev/null || true
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true
+  exec ctest --preset windows -j "$1"' bash "$jobs" || status=$?
+wineserver -k 2>/dev/null || true
 exit "$status"

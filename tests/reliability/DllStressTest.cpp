@@ -337,19 +337,6 @@ BOOL CALLBACK findConfigDialog(HWND window, LPARAM search)
     return TRUE;
 }
 
-HWND waitForDialog(DWORD thread)
-{
-    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < giveUp) {
-        DialogSearch search;
-        EnumThreadWindows(thread, findConfigDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr)
-            return search.found;
-        Sleep(1);
-    }
-    return nullptr;
-}
-
 // The dialog runs on a thread of its own, as GetConfig returns only once it
 // has closed; the operator types into it from another.
 class ConfigOperator {
@@ -385,7 +372,7 @@ public:
             SetEvent(open_);
             const HWND dialog = waitForDialog(thread);
             if (dialog == nullptr)
-                return faults.add("the configuration dialog did not appear");
+                return faults.add("the configuration dialog did not show");
             char shown[32] = {};
             GetDlgItemTextA(dialog, IDC_TEXT, shown, sizeof shown);
             if (std::string(shown) != std::to_string(inForce))
@@ -405,6 +392,21 @@ public:
     }
 
 private:
+    // Null when GetConfig returned without showing it, or it never showed.
+    HWND waitForDialog(DWORD thread) const
+    {
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < giveUp) {
+            DialogSearch search;
+            EnumThreadWindows(thread, findConfigDialog, reinterpret_cast<LPARAM>(&search));
+            if (search.found != nullptr)
+                return search.found;
+            if (WaitForSingleObject(closed_, 1) == WAIT_OBJECT_0)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
     void showDialogs()
     {
         for (;;) {
