@@ -16,14 +16,16 @@ cmake --build --preset windows -j "$jobs"
 ctest --preset native -j "$jobs"
 scripts/check-reproducible.sh
 
+# The core under sanitizers and valgrind, and a minute of fuzzing.
+scripts/reliability.sh 60
+
 # One Wine server for the whole run, and one virtual display for the dialogs.
-# The server is started on that display: its desktop process keeps the
-# display it began with, and without one no dialog can be created.
+# The server starts on that display: one started without it creates no window.
 export WINEPREFIX="$PWD/build/wineprefix"
 wineserver -k 2>/dev/null || true
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  'scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true; ctest --preset windows -j "$1"' \
-  _ "$jobs" || status=$?
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  scripts/wine-run.sh wineboot -u >/dev/null 2>&1 || true
+  exec ctest --preset windows -j "$1"' bash "$jobs" || status=$?
 wineserver -k 2>/dev/null || true
 exit "$status"

@@ -1,5 +1,6 @@
 #include "tests/support/PluginFixture.h"
 
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -89,18 +90,24 @@ struct CaptureCase {
     std::vector<std::string> stored;
 };
 
+// A line is stored before each message: whatever the message, it stays.
 class CaptureFilterTest : public ChatHistoryTest,
-                          public ::testing::WithParamInterface<CaptureCase> {};
+                          public ::testing::WithParamInterface<CaptureCase> {
+protected:
+    void SetUp() override
+    {
+        ChatHistoryTest::SetUp();
+        say("<keep> stored before|");
+    }
+};
 
 TEST_P(CaptureFilterTest, StoresNickLinesWithoutTheirLastByte)
 {
     const CaptureCase& c = GetParam();
     EXPECT_TRUE(plugin.onPublicMessage(nullptr, c.message.data(), c.length));
-    const std::string reply = askHistory();
-    if (c.stored.empty())
-        EXPECT_EQ(reply, EMPTY_REPLY);
-    else
-        EXPECT_EQ(replyLines(reply), c.stored);
+    std::vector<std::string> expected = {"<keep> stored before"};
+    expected.insert(expected.end(), c.stored.begin(), c.stored.end());
+    EXPECT_EQ(replyLines(askHistory()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaptureCase{"LengthZero", "<a> hi|", 0, {}},
         CaptureCase{"LengthOne", "<", 1, {}},
         CaptureCase{"NegativeLength", "<a> hi|", -1, {}},
+        CaptureCase{"MostNegativeLength", "<a> hi|", std::numeric_limits<std::int32_t>::min(), {}},
         CaptureCase{"Action", "* bob waves|", 12, {}},
         CaptureCase{"ProtocolCommand", "$Search Hub:a F?F?0?1?x|", 24, {}},
         CaptureCase{"NickAndTerminatorOnly", "<|", 2, {"<"}},
@@ -131,9 +139,37 @@ TEST_F(ChatHistoryTest, TerminatorInsideALineCannotEndTheReplyEarly)
 TEST_F(ChatHistoryTest, ForeignCommandIdentifierSendsNothing)
 {
     say("<a> hi|");
-    for (std::int32_t foreign : {-1, 0, 6, 8})
+    for (std::int32_t foreign : {std::numeric_limits<std::int32_t>::min(), -1, 0, 6, 8,
+                                 std::numeric_limits<std::int32_t>::max()})
         recordingHost.commands.back().handler(foreign, nullptr, 0, 0, 0);
     EXPECT_TRUE(recordingHost.sent.empty());
+    EXPECT_EQ(replyLines(askHistory()), std::vector<std::string>{"<a> hi"});
+}
+
+// Lines of megabytes are stored byte for byte, cut at a NUL like any other,
+// and evicted like any other.
+TEST_F(ChatHistoryTest, MegabyteLinesAreKeptWholeAndEvictedLikeAnyOther)
+{
+    const std::size_t MEGABYTE = 1024 * 1024;
+    restartWithCapacity("2");
+    std::vector<std::string> stored;
+    for (int i = 0; i < 3; ++i) {
+        std::string line = "<big> " + std::to_string(i) + " ";
+        // Bytes above 127 only, so none of them is a terminator.
+        for (std::size_t b = 0; line.size() < 3 * MEGABYTE; ++b)
+            line += static_cast<char>(0x80 + (b * 7 + static_cast<std::size_t>(i)) % 0x80);
+        stored.push_back(line);
+        if (i == 2)
+            line[MEGABYTE] = '\0';
+        EXPECT_TRUE(say(line + "|"));
+    }
+    stored[2].resize(MEGABYTE);
+
+    const std::vector<std::string> lines = replyLines(askHistory());
+    ASSERT_EQ(lines.size(), 2u);
+    // Compared without gtest's printing of megabytes on a mismatch.
+    EXPECT_TRUE(lines[0] == stored[1]) << lines[0].size() << " bytes";
+    EXPECT_TRUE(lines[1] == stored[2]) << lines[1].size() << " bytes";
 }
 
 TEST_F(ChatHistoryTest, KeepsTheHundredNewestLinesByDefault)

@@ -39,6 +39,23 @@ TEST_F(PluginStartupTest, SecondStartRegistersEverythingAgain)
     EXPECT_EQ(recordingHost.helpLines.size(), 4u);
 }
 
+// A host that knew none of its functions at first: capture went on all the
+// same, and a later start serves every line stored since the module loaded.
+TEST_F(PluginStartupTest, RefusedStartLosesNoLineAndALaterStartServesThem)
+{
+    recordingHost.missingNames = {"SendTo", "RegisterCommand", "RegisterHelpString"};
+    ASSERT_EQ(start(), nullptr);
+    EXPECT_TRUE(say("<alice> before the host was ready|"));
+
+    recordingHost.missingNames.clear();
+    ASSERT_NE(start(), nullptr);
+    EXPECT_TRUE(say("<bob> after|"));
+    const std::string reply = askHistory();
+    EXPECT_NE(reply.find("Here are the last 2 lines of mainchat."), std::string::npos) << reply;
+    EXPECT_NE(reply.find("] <alice> before the host was ready\n["), std::string::npos) << reply;
+    EXPECT_EQ(reply.substr(reply.size() - 14), "] <bob> after|") << reply;
+}
+
 struct StartupCase {
     const char* name;
     std::set<std::string> missingNames;

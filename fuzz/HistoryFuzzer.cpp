@@ -1,0 +1,227 @@
+// Drives the capture filter, the history buffer and the report with random
+// operations and checks each step against a plain model: a deque of the
+// texts that must be stored, newest last.
+//
+// An input is a sequence of operations, one opcode byte and its operands:
+//   opcode % 4 is 0 or 1: a raw message. A shape byte, a length (two bytes,
+//       little endian, cut to what is left), then that many message bytes.
+//       A shape below 0x80 makes the host claim the real length less
+//       shape % 4; 0xFF claims the most negative length; any other shape a
+//       negative length from -1 to -127.
+//   opcode % 4 is 2: a capacity. One byte b below 0xF0 gives b + 1;
+//       otherwise the next four bytes (little endian) give any value, and 0
+//       is skipped, as every caller refuses it.
+//   opcode % 4 is 3: a report, compared whole with the one the model expects.
+
+#include "history/HistoryBuffer.h"
+#include "history/HistoryReport.h"
+#include "history/LineStamp.h"
+#include "plugin/ChatLine.h"
+
+#include "Version.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char BANNER[] =
+    "<VivuvozIzuzOr> history plugin for Tivora version " HISTORY_VERSION " by quellmor\n";
+const char EMPTY_REPORT[] = "There are currently no recorded chatter in the history list.|";
+
+void require(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "model mismatch: %s\n", what);
+        std::abort();
+    }
+}
+
+// The moment of the clock's nth reading: scattered, so that every field
+// takes short and long values and the stamps test their padding.
+LocalTime moment(std::uint64_t reading)
+{
+    std::uint64_t h = reading + 0x9E3779B97F4A7C15u;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
+    h ^= h >> 31;
+    auto field = [&h](unsigned range) {
+        const auto value = static_cast<std::uint16_t>(h % range);
+        h /= range;
+        return value;
+    };
+    LocalTime time{};
+    time.milliseconds = field(1000);
+    time.second = field(60);
+    time.minute = field(60);
+    time.hour = field(24);
+    time.day = static_cast<std::uint16_t>(field(31) + 1);
+    time.month = static_cast<std::uint16_t>(field(12) + 1);
+    time.year = field(10000);
+    return time;
+}
+
+std::uint64_t clockReadings = 0;
+
+std::string expectedStamp(const LocalTime& t)
+{
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "[%02u-%02u-%u %02u:%02u:%02u.%03u] ", unsigned{t.day},
+                  unsigned{t.month}, unsigned{t.year}, unsigned{t.hour}, unsigned{t.minute},
+                  unsigned{t.second}, unsigned{t.milliseconds});
+    return stamp;
+}
+
+struct Model {
+    std::deque<std::string> texts;
+    std::uint32_t capacity = DEFAULT_HISTORY_CAPACITY;
+    std::uint64_t appended = 0;
+
+    void trim()
+    {
+        while (texts.size() > capacity)
+            texts.pop_front();
+    }
+
+    void capture(const std::vector<std::uint8_t>& message, std::int32_t claimed)
+    {
+        if (claimed < 2 || message[0] != '<')
+            return;
+        std::string line;
+        for (std::int32_t i = 0; i + 1 < claimed && message[i] != 0; ++i)
+            line += static_cast<char>(message[i]);
+        texts.push_back(expectedStamp(moment(appended++)) + line);
+        trim();
+    }
+
+    std::string report() const
+    {
+        std::string report = BANNER;
+        if (texts.empty())
+            return report + EMPTY_REPORT;
+        report += "Here are the last " + std::to_string(texts.size()) + " lines of mainchat.";
+        for (const std::string& text : texts) {
+            report += '\n';
+            for (char c : text)
+                if (c == '|')
+                    report += "&#124;";
+                else
+                    report += c;
+        }
+        return report + '|';
+    }
+};
+
+void checkAgainstModel(const HistoryBuffer& buffer, const Model& model)
+{
+    require(getCapacity(buffer) == model.capacity, "capacity");
+    require(buffer.count == model.texts.size(), "count");
+    require(buffer.count <= buffer.capacity, "count within capacity");
+    require((buffer.head == nullptr) == (buffer.count == 0), "head null exactly when empty");
+    require(clockReadings == model.appended, "one clock reading per stored line");
+
+    const HistoryEntry* last = nullptr;
+    std::size_t index = 0;
+    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
+        require(index < model.texts.size(), "chain longer than count");
+        require(entry->text == model.texts[index], "stored text");
+        last = entry;
+        ++index;
+    }
+    require(index == model.texts.size(), "chain shorter than count");
+    if (buffer.count > 0)
+        require(buffer.tail == last, "tail is the last entry");
+}
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : at_(data), end_(data + size) {}
+
+    bool empty() const { return at_ == end_; }
+    std::uint8_t byte() { return empty() ? 0 : *at_++; }
+    std::uint32_t word(unsigned bytes)
+    {
+        std::uint32_t value = 0;
+        for (unsigned i = 0; i < bytes; ++i)
+            value |= static_cast<std::uint32_t>(byte()) << (8 * i);
+        return value;
+    }
+    std::vector<std::uint8_t> bytes(std::size_t wanted)
+    {
+        const std::size_t taken = std::min(wanted, static_cast<std::size_t>(end_ - at_));
+        std::vector<std::uint8_t> out(at_, at_ + taken);
+        at_ += taken;
+        return out;
+    }
+
+private:
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+};
+
+std::int32_t claimedLength(std::uint8_t shape, std::size_t real)
+{
+    if (shape == 0xFF)
+        return std::numeric_limits<std::int32_t>::min();
+    if (shape >= 0x80)
+        return -static_cast<std::int32_t>(shape - 0x7F);
+    const std::size_t less = std::min<std::size_t>(shape % 4, real);
+    return static_cast<std::int32_t>(real - less);
+}
+
+}  // namespace
+
+LocalTime readLocalTime()
+{
+    return moment(clockReadings++);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    clockReadings = 0;
+    Input input(data, size);
+    HistoryBuffer buffer;
+    Model model;
+
+    while (!input.empty()) {
+        switch (input.byte() % 4) {
+        case 0:
+        case 1: {
+            const std::uint8_t shape = input.byte();
+            const std::vector<std::uint8_t> message = input.bytes(input.word(2));
+            const std::int32_t claimed = claimedLength(shape, message.size());
+            // The message lives in a block of exactly its own size, so that
+            // any read past its claimed length is caught.
+            std::string line = "untouched";
+            if (copyChatLine(reinterpret_cast<const char*>(message.data()), claimed, line))
+                appendLine(buffer, line.c_str());
+            else
+                require(line == "untouched", "refused message leaves the line alone");
+            model.capture(message, claimed);
+            break;
+        }
+        case 2: {
+            const std::uint8_t small = input.byte();
+            const std::uint32_t capacity = small < 0xF0 ? small + 1u : input.word(4);
+            if (capacity == 0)
+                break;
+            setCapacity(buffer, capacity);
+            model.capacity = capacity;
+            model.trim();
+            break;
+        }
+        default:
+            require(buildHistoryReport(buffer) == model.report(), "report");
+            break;
+        }
+        checkAgainstModel(buffer, model);
+    }
+    require(buildHistoryReport(buffer) == model.report(), "final report");
+    return 0;
+}

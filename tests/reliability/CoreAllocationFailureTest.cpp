@@ -1,0 +1,146 @@
+// Every allocation that storing a line or building the report makes is
+// failed in turn. The operation throws std::bad_alloc for its caller to
+// catch, the buffer is exactly as it was, and the next call works.
+
+#include "FailingAllocator.h"
+
+#include "history/HistoryBuffer.h"
+#include "history/HistoryReport.h"
+#include "tests/support/FixedClock.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The stamp of every line: the fixture sets the clock.
+const std::string STAMP = "[05-03-2007 09:04:07.045] ";
+// Longer than any short-string buffer, so that the stored text needs a block.
+const std::string LONG_LINE = "<carol> " + std::string(200, 'x') + " | and the end";
+
+// The stored texts oldest first, after checking that the chain and its
+// counters agree.
+std::vector<std::string> storedTexts(const HistoryBuffer& buffer)
+{
+    std::vector<std::string> texts;
+    const HistoryEntry* last = nullptr;
+    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
+        texts.push_back(entry->text);
+        last = entry;
+    }
+    EXPECT_EQ(texts.size(), buffer.count);
+    EXPECT_LE(buffer.count, buffer.capacity);
+    EXPECT_EQ(buffer.head == nullptr, buffer.count == 0);
+    if (buffer.count > 0)
+        EXPECT_EQ(buffer.tail, last);
+    return texts;
+}
+
+// The texts after appending line to a buffer that held before.
+std::vector<std::string> afterAppending(std::vector<std::string> before, std::uint32_t capacity,
+                                        const std::string& line)
+{
+    before.push_back(STAMP + line);
+    if (before.size() > capacity)
+        before.erase(before.begin());
+    return before;
+}
+
+struct BufferState {
+    const char* name;
+    std::uint32_t capacity;
+    int stored;
+};
+
+void PrintTo(const BufferState& state, std::ostream* out)
+{
+    *out << state.name;
+}
+
+void fill(HistoryBuffer& buffer, const BufferState& state)
+{
+    setCapacity(buffer, state.capacity);
+    for (int i = 1; i <= state.stored; ++i)
+        appendLine(buffer, ("<n> line " + std::to_string(i) + " | of the history").c_str());
+}
+
+class AllocationFailureTest : public ::testing::TestWithParam<BufferState> {
+protected:
+    void SetUp() override { fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45}; }
+    void TearDown() override { stopFailingAllocations(); }
+};
+
+TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWorks)
+{
+    unsigned long n = 1;
+    for (;; ++n) {
+        HistoryBuffer buffer;
+        fill(buffer, GetParam());
+        const std::vector<std::string> before = storedTexts(buffer);
+
+        failNthAllocation(n);
+        bool threw = false;
+        try {
+            appendLine(buffer, LONG_LINE.c_str());
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        const bool failed = stopFailingAllocations();
+        ASSERT_EQ(threw, failed) << "allocation " << n;
+        if (!failed) {
+            EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, LONG_LINE));
+            break;
+        }
+
+        EXPECT_EQ(storedTexts(buffer), before) << "allocation " << n;
+        appendLine(buffer, "<n> next");
+        EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, "<n> next"))
+            << "allocation " << n;
+    }
+    RecordProperty("allocationsFailed", std::to_string(n - 1));
+    EXPECT_GT(n, 1u) << "storing a line allocated nothing";
+}
+
+TEST_P(AllocationFailureTest, FailedReportLeavesTheBufferAsItWasAndTheNextOneIsWhole)
+{
+    HistoryBuffer buffer;
+    fill(buffer, GetParam());
+    const std::vector<std::string> before = storedTexts(buffer);
+    const std::string whole = buildHistoryReport(buffer);
+
+    unsigned long n = 1;
+    for (;; ++n) {
+        std::string report;
+        failNthAllocation(n);
+        bool threw = false;
+        try {
+            report = buildHistoryReport(buffer);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        const bool failed = stopFailingAllocations();
+        ASSERT_EQ(threw, failed) << "allocation " << n;
+        EXPECT_EQ(storedTexts(buffer), before) << "allocation " << n;
+        if (!failed) {
+            EXPECT_EQ(report, whole);
+            break;
+        }
+        EXPECT_EQ(buildHistoryReport(buffer), whole) << "allocation " << n;
+    }
+    RecordProperty("allocationsFailed", std::to_string(n - 1));
+    EXPECT_GT(n, 1u) << "building the report allocated nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, AllocationFailureTest,
+                         ::testing::Values(BufferState{"Empty", 100, 0},
+                                           BufferState{"PartlyFull", 100, 3},
+                                           BufferState{"Full", 3, 3},
+                                           BufferState{"CapacityOne", 1, 1}),
+                         [](const ::testing::TestParamInfo<BufferState>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

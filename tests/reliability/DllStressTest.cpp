@@ -1,0 +1,577 @@
+// The real DLL under concurrent load. Writer threads send numbered chat lines,
+// reader threads ask for the history and check each reply as it arrives, and
+// an operator changes the capacity through the configuration dialog, when
+// there is a display to show it on.
+//
+//   dll_stress [--seconds=N]    (default 3; HISTORY_STRESS_SECONDS sets it too)
+//
+// Every reply must be a well-formed report: its header counts its lines, which
+// never exceed the capacity in force while it was built; every line is whole
+// and byte-exact; stamps never go backwards; each writer's lines keep their
+// order with none missing in between; and no reader ever sees the history go
+// back in time.
+
+#include "tests/support/PluginFixture.h"
+
+#include "ui/resource.h"
+
+#include "Version.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string BANNER = "<VivuvozIzuzOr> history plugin for Tivora version 0.3 by quellmor\n";
+const std::string EMPTY_TEXT = "There are currently no recorded chatter in the history list.|";
+const std::int32_t HISTORY_COMMAND_ID = 7;
+const std::size_t STAMP_SIZE = sizeof "[dd-mm-yyyy hh:mm:ss.mmm] " - 1;
+
+const int WRITERS = 4;
+const int READERS = 2;
+const std::uint32_t FIRST_CAPACITY = 50;
+// Each value in turn, 1 included, the lowest there is.
+const std::uint32_t CAPACITIES[] = {7, 200, 1, 64, 3, 120, 20};
+// The most changes a run can announce; the operator stops there.
+const std::size_t MOST_CHANGES = 100000;
+
+double runSeconds = 3;
+
+// The bytes after the line number: their length and content follow from the
+// writer and the number, so a reader can check a line byte for byte. Bytes
+// above 127 included; never a terminator or a line feed.
+std::string payload(int writer, long number)
+{
+    const std::size_t length = static_cast<std::size_t>(number * 37 + writer * 11) % 97;
+    std::string bytes(length, ' ');
+    for (std::size_t k = 0; k < length; ++k) {
+        auto byte = static_cast<unsigned char>(
+            0x20 + static_cast<std::size_t>(number * 31 + writer * 17 + static_cast<long>(k) * 13) %
+                       0xDF);
+        bytes[k] = static_cast<char>(byte == '|' ? '~' : byte);
+    }
+    return bytes;
+}
+
+std::string chatLine(int writer, long number)
+{
+    return "<w" + std::to_string(writer) + "> " + std::to_string(number) + " " +
+           payload(writer, number);
+}
+
+// Faults are counted; the first few are kept to be shown.
+class Faults {
+public:
+    void add(const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (++count_ <= 20)
+            shown_.push_back(what);
+    }
+    std::size_t count() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return count_;
+    }
+    std::vector<std::string> shown() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return shown_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::size_t count_ = 0;
+    std::vector<std::string> shown_;
+};
+
+Faults faults;
+
+// The capacities announced so far, each before the dialog applies it. The
+// capacity in force is the last one announced or, until the dialog has
+// applied it, the one before: the operator announces the next only once the
+// dialog that applied the previous one has closed.
+std::uint32_t announcedCapacity[MOST_CHANGES + 1] = {FIRST_CAPACITY};
+std::atomic<std::size_t> announced{1};
+
+std::uint32_t largestCapacitySince(std::size_t firstAnnounced)
+{
+    const std::size_t last = announced.load();
+    std::uint32_t largest = 0;
+    for (std::size_t i = firstAnnounced >= 2 ? firstAnnounced - 2 : 0; i < last; ++i)
+        largest = std::max(largest, announcedCapacity[i]);
+    return largest;
+}
+
+struct Writer {
+    std::atomic<long> started{0};  // numbers handed to the hook so far
+    std::uint64_t messages = 0;
+    std::uint64_t ignored = 0;
+};
+
+Writer writers[WRITERS];
+
+struct Reader {
+    std::size_t announcedAtCall = 0;
+    bool replied = false;
+    long newest[WRITERS];  // the newest number seen from each writer, -1 for none
+    long evictedBelow[WRITERS] = {};  // each writer's lines known to be gone
+    std::string newestStamp;
+    std::uint64_t replies = 0;
+    std::uint64_t lines = 0;
+
+    Reader() { std::fill(std::begin(newest), std::end(newest), -1L); }
+};
+
+Reader readers[READERS + 2];  // the last two read once each at the end
+
+// "[dd-mm-yyyy hh:mm:ss.mmm] " as a text that sorts in time order.
+bool stampKey(const std::string& line, std::string& key)
+{
+    static const char SHAPE[] = "[00-00-0000 00:00:00.000] ";
+    if (line.size() < STAMP_SIZE)
+        return false;
+    for (std::size_t i = 0; i < STAMP_SIZE; ++i) {
+        const bool digit = SHAPE[i] == '0';
+        if (digit ? (line[i] < '0' || line[i] > '9') : line[i] != SHAPE[i])
+            return false;
+    }
+    key = line.substr(7, 4) + line.substr(4, 2) + line.substr(1, 2) + line.substr(12, 12);
+    return true;
+}
+
+// "<wT> N payload": the writer and the number, if the line is exactly the one
+// that writer sent under that number.
+bool parseChatLine(const std::string& text, int& writer, long& number)
+{
+    if (text.compare(0, 2, "<w") != 0)
+        return false;
+    const std::size_t close = text.find("> ", 2);
+    const std::size_t blank = text.find(' ', close + 2);
+    if (close == std::string::npos || blank == std::string::npos)
+        return false;
+    writer = std::atoi(text.substr(2, close - 2).c_str());
+    number = std::atol(text.substr(close + 2, blank - close - 2).c_str());
+    return writer >= 0 && writer < WRITERS && number >= 0 && text == chatLine(writer, number);
+}
+
+void checkReply(Reader& reader, const std::string& reply)
+{
+    const std::uint32_t capacityBound = largestCapacitySince(reader.announcedAtCall);
+    auto fault = [&](const std::string& what) {
+        faults.add(what + " in a reply of " + std::to_string(reply.size()) + " bytes: " +
+                   reply.substr(0, 300));
+    };
+
+    if (reply.compare(0, BANNER.size(), BANNER) != 0)
+        return fault("no banner");
+    if (reply.find('|') != reply.size() - 1)
+        return fault("a terminator before the end");
+    if (reply.compare(BANNER.size(), std::string::npos, EMPTY_TEXT) == 0) {
+        if (reader.newestStamp.size() > 0)
+            fault("empty history after lines were seen");
+        ++reader.replies;
+        return;
+    }
+
+    const std::string body = reply.substr(BANNER.size(), reply.size() - BANNER.size() - 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = body.find('\n', at);
+        lines.push_back(body.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    const std::size_t count = lines.size() - 1;
+    if (lines.front() != "Here are the last " + std::to_string(count) + " lines of mainchat.")
+        return fault("header does not count the " + std::to_string(count) + " lines");
+    if (count == 0 || count > capacityBound)
+        return fault(std::to_string(count) + " lines with capacity at most " +
+                     std::to_string(capacityBound));
+
+    long first[WRITERS];  // each writer's oldest and newest line here, -1 for none
+    long previous[WRITERS];
+    std::fill(std::begin(first), std::end(first), -1L);
+    std::fill(std::begin(previous), std::end(previous), -1L);
+    std::string previousStamp;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::string stamp;
+        int writer = 0;
+        long number = 0;
+        if (!stampKey(lines[i], stamp))
+            return fault("malformed stamp");
+        if (!parseChatLine(lines[i].substr(STAMP_SIZE), writer, number))
+            return fault("line not as sent: " + lines[i].substr(0, 80));
+        if (stamp < previousStamp)
+            return fault("stamps going backwards");
+        if (number >= writers[writer].started.load())
+            return fault("a line not sent yet");
+        if (previous[writer] < 0) {
+            if (number < reader.evictedBelow[writer])
+                return fault("a line evicted earlier is back");
+            first[writer] = number;
+        } else if (number != previous[writer] + 1) {
+            return fault("writer " + std::to_string(writer) + " line " + std::to_string(number) +
+                         " after " + std::to_string(previous[writer]));
+        }
+        previous[writer] = number;
+        previousStamp = stamp;
+    }
+    for (int w = 0; w < WRITERS; ++w) {
+        if (previous[w] >= 0 && previous[w] < reader.newest[w])
+            return fault("history went back in time");
+        // A writer's lines older than its oldest one here, or all of them
+        // when none is left, have been evicted for good.
+        const long gone = previous[w] >= 0 ? first[w] : reader.newest[w] + 1;
+        reader.evictedBelow[w] = std::max(reader.evictedBelow[w], gone);
+        reader.newest[w] = std::max(reader.newest[w], previous[w]);
+    }
+    if (previousStamp < reader.newestStamp)
+        return fault("newest stamp went backwards");
+    reader.newestStamp = previousStamp;
+    ++reader.replies;
+    reader.lines += count;
+}
+
+std::int32_t PLUGIN_CALL checkingSendTo(void* user, const char* text, std::int32_t length)
+{
+    Reader* reader = static_cast<Reader*>(user);
+    if (reader < std::begin(readers) || reader >= std::end(readers)) {
+        faults.add("reply for a user nobody asked for");
+        return 1;
+    }
+    if (reader->replied)
+        faults.add("two replies to one command");
+    reader->replied = true;
+    if (length < 0 || text[length] != '\0')
+        faults.add("reply length " + std::to_string(length) + " not followed by its NUL");
+    else
+        checkReply(*reader, std::string(text, static_cast<std::size_t>(length)));
+    return 1;
+}
+
+CommandHandler historyHandler = nullptr;
+
+std::int32_t PLUGIN_CALL registerCommand(const char*, CommandHandler handler)
+{
+    historyHandler = handler;
+    return HISTORY_COMMAND_ID;
+}
+
+std::int32_t PLUGIN_CALL registerHelpString(const char*, const char*, std::int32_t)
+{
+    return 1;
+}
+
+void* PLUGIN_CALL stressResolver(const char* name)
+{
+    const std::string wanted = name;
+    if (wanted == "SendTo")
+        return reinterpret_cast<void*>(checkingSendTo);
+    if (wanted == "RegisterCommand")
+        return reinterpret_cast<void*>(registerCommand);
+    if (wanted == "RegisterHelpString")
+        return reinterpret_cast<void*>(registerHelpString);
+    return nullptr;
+}
+
+void ask(Reader& reader)
+{
+    reader.announcedAtCall = announced.load();
+    reader.replied = false;
+    historyHandler(HISTORY_COMMAND_ID, &reader, 0, 0, 0);
+    if (!reader.replied)
+        faults.add("a history command without a reply");
+}
+
+void write(const PluginLibrary& plugin, int index, Clock::time_point end)
+{
+    Writer& writer = writers[index];
+    for (std::uint64_t i = 0; Clock::now() < end; ++i) {
+        ++writer.messages;
+        // Every eighth message is none that the history keeps.
+        if (i % 8 == 7) {
+            static const char* const IGNORED[] = {"$Junk x|", "* waves|", "<", ""};
+            const char* message = IGNORED[(i / 8) % 4];
+            plugin.onPublicMessage(nullptr, message, static_cast<std::int32_t>(std::strlen(message)));
+            ++writer.ignored;
+            continue;
+        }
+        const std::string message = chatLine(index, writer.started.load()) + "|";
+        ++writer.started;
+        if (!plugin.onPublicMessage(nullptr, message.data(),
+                                    static_cast<std::int32_t>(message.size())))
+            faults.add("the hook answered false");
+    }
+}
+
+// A modal dialog of the module, on the thread that opened it, once it shows.
+struct DialogSearch {
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findConfigDialog(HWND window, LPARAM search)
+{
+    char caption[64] = {};
+    GetWindowTextA(window, caption, sizeof caption);
+    if (IsWindowVisible(window) && std::string(caption) == HISTORY_CONFIG_CAPTION &&
+        GetDlgItem(window, IDC_TEXT) != nullptr) {
+        reinterpret_cast<DialogSearch*>(search)->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The dialog runs on a thread of its own, as GetConfig returns only once it
+// has closed; the operator types into it from another.
+class ConfigOperator {
+public:
+    explicit ConfigOperator(const PluginLibrary& plugin)
+        : plugin_(plugin),
+          open_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+          closed_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+          dialogThread_([this] {
+              dialogThreadId_ = GetCurrentThreadId();
+              showDialogs();
+          })
+    {
+    }
+    ~ConfigOperator()
+    {
+        quit_ = true;
+        SetEvent(open_);
+        dialogThread_.join();
+        CloseHandle(open_);
+        CloseHandle(closed_);
+    }
+
+    std::size_t changes() const { return changes_; }
+
+    void run(Clock::time_point end)
+    {
+        while (dialogThreadId_.load() == 0)
+            Sleep(1);
+        const DWORD thread = dialogThreadId_.load();
+        std::uint32_t inForce = FIRST_CAPACITY;
+        for (std::size_t i = 0; Clock::now() < end && announced.load() < MOST_CHANGES; ++i) {
+            SetEvent(open_);
+            const HWND dialog = waitForDialog(thread);
+            if (dialog == nullptr)
+                return faults.add("the configuration dialog did not show");
+            char shown[32] = {};
+            GetDlgItemTextA(dialog, IDC_TEXT, shown, sizeof shown);
+            if (std::string(shown) != std::to_string(inForce))
+                faults.add("the dialog showed " + std::string(shown) + " with " +
+                           std::to_string(inForce) + " in force");
+
+            const std::uint32_t capacity = CAPACITIES[i % std::size(CAPACITIES)];
+            announcedCapacity[announced.load()] = capacity;
+            ++announced;
+            SetDlgItemTextA(dialog, IDC_TEXT, std::to_string(capacity).c_str());
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            if (WaitForSingleObject(closed_, 20000) != WAIT_OBJECT_0)
+                return faults.add("the configuration dialog did not close");
+            inForce = capacity;
+            ++changes_;
+        }
+    }
+
+private:
+    // Null when GetConfig returned without showing it, or it never showed.
+    HWND waitForDialog(DWORD thread) const
+    {
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < giveUp) {
+            DialogSearch search;
+            EnumThreadWindows(thread, findConfigDialog, reinterpret_cast<LPARAM>(&search));
+            if (search.found != nullptr)
+                return search.found;
+            if (WaitForSingleObject(closed_, 1) == WAIT_OBJECT_0)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    void showDialogs()
+    {
+        for (;;) {
+            WaitForSingleObject(open_, INFINITE);
+            if (quit_)
+                return;
+            const INT_PTR result = plugin_.getConfig(nullptr);
+            if (result != 0)
+                faults.add("GetConfig answered " + std::to_string(result));
+            SetEvent(closed_);
+        }
+    }
+
+    const PluginLibrary& plugin_;
+    HANDLE open_;
+    HANDLE closed_;
+    std::atomic<bool> quit_{false};
+    std::atomic<DWORD> dialogThreadId_{0};
+    std::size_t changes_ = 0;
+    std::thread dialogThread_;
+};
+
+bool haveDisplay()
+{
+    char display[256] = {};
+    return GetEnvironmentVariableA("DISPLAY", display, sizeof display) > 0;
+}
+
+TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity)
+{
+    TemporaryFolder folder;
+    const std::string dll = folder.file("history.dll");
+    ASSERT_TRUE(CopyFileA((programFolder() + "\\history.dll").c_str(), dll.c_str(), FALSE));
+    writeFile(folder.file("history.ini"), std::to_string(FIRST_CAPACITY));
+    PluginLibrary plugin;
+    ASSERT_TRUE(loadPluginLibrary(dll, plugin));
+    ASSERT_NE(plugin.initPlugin(stressResolver), nullptr);
+    ASSERT_NE(historyHandler, nullptr);
+    const bool dialog = haveDisplay() && plugin.getConfig != nullptr;
+    if (!dialog)
+        std::printf("[ stress   ] no display: the capacity stays %u throughout\n",
+                    unsigned{FIRST_CAPACITY});
+
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end =
+        start + std::chrono::milliseconds(static_cast<long long>(runSeconds * 1000));
+    std::atomic<int> running{0};
+    std::mutex doneMutex;
+    std::condition_variable done;
+    std::vector<std::thread> threads;
+    auto launch = [&](auto work) {
+        ++running;
+        threads.emplace_back([&, work] {
+            work();
+            std::lock_guard<std::mutex> lock(doneMutex);
+            --running;
+            done.notify_all();
+        });
+    };
+    for (int w = 0; w < WRITERS; ++w)
+        launch([&plugin, w, end] { write(plugin, w, end); });
+    for (int r = 0; r < READERS; ++r)
+        launch([r, end] {
+            while (Clock::now() < end)
+                ask(readers[r]);
+        });
+    std::size_t changes = 0;
+    if (dialog)
+        launch([&plugin, end, &changes] {
+            ConfigOperator config(plugin);
+            config.run(end);
+            changes = config.changes();
+        });
+
+    {
+        std::unique_lock<std::mutex> lock(doneMutex);
+        const bool finished = done.wait_until(lock, end + std::chrono::seconds(60),
+                                              [&] { return running.load() == 0; });
+        if (!finished) {
+            std::printf("[ stress   ] %d threads still running 60 s after the end: deadlock\n",
+                        running.load());
+            std::_Exit(3);
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    std::uint64_t messages = 0, ignored = 0, stored = 0;
+    for (const Writer& writer : writers) {
+        messages += writer.messages;
+        ignored += writer.ignored;
+        stored += static_cast<std::uint64_t>(writer.started.load());
+    }
+
+    // Once everyone stopped, a writer with lines left has its last one newest.
+    Reader& afterLoad = readers[READERS];
+    ask(afterLoad);
+    EXPECT_EQ(afterLoad.replies, 1u);
+    for (int w = 0; w < WRITERS; ++w)
+        if (afterLoad.newest[w] >= 0)
+            EXPECT_EQ(afterLoad.newest[w], writers[w].started.load() - 1) << "writer " << w;
+    // As many more lines as the capacity then replace all the others. (The
+    // count alone says little before: a capacity raised at the end keeps
+    // only what was left under the lower one.)
+    const std::uint32_t finalCapacity = announcedCapacity[announced.load() - 1];
+    for (std::uint32_t i = 0; i < finalCapacity; ++i) {
+        const std::string message = chatLine(0, writers[0].started++) + "|";
+        plugin.onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
+    }
+    Reader& filled = readers[READERS + 1];
+    ask(filled);
+    EXPECT_EQ(filled.lines, finalCapacity);
+    EXPECT_EQ(filled.newest[0], writers[0].started.load() - 1);
+    for (int w = 1; w < WRITERS; ++w)
+        EXPECT_EQ(filled.newest[w], -1) << "writer " << w;
+
+    std::uint64_t replies = 0, lines = 0;
+    for (int r = 0; r < READERS; ++r) {
+        replies += readers[r].replies;
+        lines += readers[r].lines;
+    }
+    std::printf("[ stress   ] %.1f s, %d writer and %d reader threads%s\n", seconds, WRITERS,
+                READERS, dialog ? " and the configuration dialog" : "");
+    std::printf("[ stress   ] %llu messages (%llu chat lines, %llu ignored), %.0f a second\n",
+                static_cast<unsigned long long>(messages), static_cast<unsigned long long>(stored),
+                static_cast<unsigned long long>(ignored), messages / seconds);
+    std::printf("[ stress   ] %llu replies checked, %llu lines in them, %zu capacity changes\n",
+                static_cast<unsigned long long>(replies), static_cast<unsigned long long>(lines),
+                changes);
+    EXPECT_GT(replies, 0u);
+    EXPECT_GT(stored, 0u);
+    if (dialog)
+        EXPECT_GT(changes, 0u);
+    for (const std::string& fault : faults.shown())
+        ADD_FAILURE() << fault;
+    EXPECT_EQ(faults.count(), 0u);
+
+    unloadPluginLibrary(plugin);
+    EXPECT_EQ(readFile(folder.file("history.ini")), std::to_string(finalCapacity));
+}
+
+// A crash on any thread ends the run at once with its code, rather than
+// waiting on a debugger.
+LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception)
+{
+    std::printf("[ stress   ] crashed: exception 0x%08lx at %p\n",
+                exception->ExceptionRecord->ExceptionCode,
+                exception->ExceptionRecord->ExceptionAddress);
+    std::fflush(stdout);
+    std::_Exit(4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    SetUnhandledExceptionFilter(reportCrash);
+    ::testing::InitGoogleTest(&argc, argv);
+    char fromEnvironment[32] = {};
+    if (GetEnvironmentVariableA("HISTORY_STRESS_SECONDS", fromEnvironment, sizeof fromEnvironment))
+        runSeconds = std::atof(fromEnvironment);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--seconds=", 0) == 0)
+            runSeconds = std::atof(argv[i] + 10);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,171 @@
+// The capture hook and the command handler, linked into this program with an
+// operator new that fails on request, with every allocation they make failed
+// in turn. No exception leaves them, the lock is free again, the buffer is as
+// it was, the line is lost or nothing is sent, and the next call works.
+
+#include "FailingAllocator.h"
+
+#include "history/HistoryBuffer.h"
+#include "module/ProcessState.h"
+#include "plugin/PluginApi.h"
+#include "tests/support/FixedClock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string STAMP = "[05-03-2007 09:04:07.045] ";
+const std::int32_t HISTORY_COMMAND_ID = 7;
+void* const USER = reinterpret_cast<void*>(0x1234);
+// Longer than any short-string buffer, so that every copy needs a block.
+const std::string LONG_MESSAGE = "<carol> " + std::string(200, 'x') + " and the end|";
+
+struct SentReply {
+    void* user;
+    std::string bytes;
+};
+
+std::vector<SentReply> sent;
+
+std::int32_t PLUGIN_CALL recordReply(void* user, const char* text, std::int32_t length)
+{
+    // Once the reply is handed over the plugin's part is done; what the host
+    // allocates to keep it is no failure of the plugin's.
+    stopFailingAllocations();
+    sent.push_back({user, std::string(text, static_cast<std::size_t>(length))});
+    return 1;
+}
+
+bool say(const std::string& message)
+{
+    return onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
+}
+
+void askHistory()
+{
+    onHistoryCommand(HISTORY_COMMAND_ID, USER, 0, 0, 0);
+}
+
+// The stored chat lines, stamps removed, after checking the chain.
+std::vector<std::string> storedLines()
+{
+    HistoryLockGuard lock;
+    std::vector<std::string> lines;
+    const HistoryEntry* last = nullptr;
+    for (const HistoryEntry* entry = historyBuffer.head; entry != nullptr; entry = entry->next) {
+        EXPECT_EQ(entry->text.compare(0, STAMP.size(), STAMP), 0) << entry->text;
+        lines.push_back(entry->text.substr(STAMP.size()));
+        last = entry;
+    }
+    EXPECT_EQ(lines.size(), historyBuffer.count);
+    EXPECT_LE(historyBuffer.count, historyBuffer.capacity);
+    if (historyBuffer.count > 0)
+        EXPECT_EQ(historyBuffer.tail, last);
+    return lines;
+}
+
+// The lock is a critical section, which its owner may enter again: only
+// another thread can tell that a failed call really released it.
+bool lockIsFree()
+{
+    bool free = false;
+    std::thread([&free] {
+        free = TryEnterCriticalSection(&historyLock) != FALSE;
+        if (free)
+            LeaveCriticalSection(&historyLock);
+    }).join();
+    return free;
+}
+
+class PluginAllocationFailureTest : public ::testing::Test {
+protected:
+    // What the module's entry point and InitPlugin would have set up.
+    static void SetUpTestSuite()
+    {
+        InitializeCriticalSection(&historyLock);
+        hostBindings.sendTo = recordReply;
+        hostBindings.historyCommandId = HISTORY_COMMAND_ID;
+    }
+    static void TearDownTestSuite() { DeleteCriticalSection(&historyLock); }
+
+    // Five lines in a buffer of five, so that every new line also evicts.
+    void SetUp() override
+    {
+        fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
+        {
+            HistoryLockGuard lock;
+            setCapacity(historyBuffer, 5);
+        }
+        for (int i = 1; i <= 5; ++i)
+            say("<n> line " + std::to_string(i) + "|");
+        sent.clear();
+    }
+    void TearDown() override { stopFailingAllocations(); }
+};
+
+TEST_F(PluginAllocationFailureTest, CaptureThatCannotAllocateLosesThatLineAlone)
+{
+    unsigned long n = 1;
+    for (;; ++n) {
+        const std::vector<std::string> before = storedLines();
+
+        failNthAllocation(n);
+        bool answer = false;
+        EXPECT_NO_THROW(answer = say(LONG_MESSAGE)) << "allocation " << n;
+        const bool failed = stopFailingAllocations();
+        EXPECT_TRUE(answer);
+        EXPECT_TRUE(lockIsFree()) << "allocation " << n;
+
+        std::vector<std::string> expected(before.begin() + 1, before.end());
+        if (!failed) {
+            expected.push_back(LONG_MESSAGE.substr(0, LONG_MESSAGE.size() - 1));
+            EXPECT_EQ(storedLines(), expected);
+            break;
+        }
+        EXPECT_EQ(storedLines(), before) << "allocation " << n;
+
+        EXPECT_TRUE(say("<n> next " + std::to_string(n) + "|"));
+        expected.push_back("<n> next " + std::to_string(n));
+        EXPECT_EQ(storedLines(), expected) << "allocation " << n;
+    }
+    RecordProperty("allocationsFailed", std::to_string(n - 1));
+    EXPECT_GT(n, 1u) << "capture allocated nothing";
+}
+
+TEST_F(PluginAllocationFailureTest, ReplyThatCannotAllocateSendsNothing)
+{
+    say(LONG_MESSAGE);
+    const std::vector<std::string> before = storedLines();
+    askHistory();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string whole = sent.front().bytes;
+
+    unsigned long n = 1;
+    for (;; ++n) {
+        sent.clear();
+        failNthAllocation(n);
+        EXPECT_NO_THROW(askHistory()) << "allocation " << n;
+        const bool failed = stopFailingAllocations();
+        EXPECT_TRUE(lockIsFree()) << "allocation " << n;
+        EXPECT_EQ(storedLines(), before) << "allocation " << n;
+        if (!failed) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent.front().bytes, whole);
+            break;
+        }
+        EXPECT_TRUE(sent.empty()) << "allocation " << n;
+
+        askHistory();
+        ASSERT_EQ(sent.size(), 1u) << "allocation " << n;
+        EXPECT_EQ(sent.front().user, USER);
+        EXPECT_EQ(sent.front().bytes, whole) << "allocation " << n;
+    }
+    RecordProperty("allocationsFailed", std::to_string(n - 1));
+    EXPECT_GT(n, 1u) << "the reply allocated nothing";
+}
+
+}  // namespace
