@@ -6,6 +6,7 @@
 // much more than under Windows). Figures are medians of repeated runs timed
 // with QueryPerformanceCounter.
 
+#include "host/HostFunctions.h"
 #include "host/PluginLibrary.h"
 
 #include "history/HistoryBuffer.h"
@@ -148,44 +149,11 @@ private:
     std::size_t next_ = 0;
 };
 
-// The host side: one command to remember and replies to measure.
-struct BenchHost {
-    CommandHandler historyHandler = nullptr;
-    std::int32_t commandId = 1;
-    std::string lastReply;
-    bool keepReply = false;
-};
-
-BenchHost host;
-
-std::int32_t PLUGIN_CALL sendTo(void*, const char* text, std::int32_t length)
-{
-    if (host.keepReply)
-        host.lastReply.assign(text, static_cast<std::size_t>(length));
-    return 1;
-}
-
-std::int32_t PLUGIN_CALL registerCommand(const char*, CommandHandler handler)
-{
-    host.historyHandler = handler;
-    return host.commandId;
-}
-
-std::int32_t PLUGIN_CALL registerHelpString(const char*, const char*, std::int32_t)
-{
-    return 1;
-}
-
-void* PLUGIN_CALL resolve(const char* name)
-{
-    if (std::strcmp(name, "SendTo") == 0)
-        return reinterpret_cast<void*>(sendTo);
-    if (std::strcmp(name, "RegisterCommand") == 0)
-        return reinterpret_cast<void*>(registerCommand);
-    if (std::strcmp(name, "RegisterHelpString") == 0)
-        return reinterpret_cast<void*>(registerHelpString);
-    return nullptr;
-}
+// The host side: the replies to measure, and one kept when asked for.
+HostFunctions host;
+const PluginCommand* historyCommand = nullptr;
+std::string lastReply;
+bool keepReply = false;
 
 std::string programFolder()
 {
@@ -248,7 +216,7 @@ void print(const char* name, double value, const char* unit)
 
 void askHistory()
 {
-    host.historyHandler(host.commandId, nullptr, 0, 0, 0);
+    runCommand(*historyCommand, nullptr);
 }
 
 }  // namespace
@@ -260,7 +228,13 @@ int main()
         std::fprintf(stderr, "could not load a copy of history.dll beside this program\n");
         return 1;
     }
-    if (copy.plugin.initPlugin(resolve) == nullptr || host.historyHandler == nullptr) {
+    host.sendTo = [](void*, std::string_view text) {
+        if (keepReply)
+            lastReply.assign(text);
+    };
+    if (startPlugin(host, copy.plugin) != nullptr)
+        historyCommand = findCommand(host, "history");
+    if (historyCommand == nullptr) {
         std::fprintf(stderr, "InitPlugin refused: is another copy of the DLL loaded?\n");
         return 1;
     }
@@ -282,10 +256,10 @@ int main()
     print("chat.ours.threads8", throughput(8, say), "lines/s");
     print("chat.baseline.threads8", throughput(8, baselineSay), "lines/s");
 
-    host.keepReply = true;
+    keepReply = true;
     askHistory();
-    host.keepReply = false;
-    const std::string reply = host.lastReply;
+    keepReply = false;
+    const std::string reply = lastReply;
     const std::string header = "Here are the last " + std::to_string(STORED_LINES) + " lines";
     if (reply.find(header) == std::string::npos) {
         std::fprintf(stderr, "the reply does not hold %d lines: was history.ini read?\n",
