@@ -9,9 +9,12 @@ namespace {
 
 class ExportsTest : public ::testing::Test {
 protected:
+    // A copy of its own, so that its settings file lands in no build folder.
     void SetUp() override
     {
-        module = LoadLibraryA((programFolder() + "\\history.dll").c_str());
+        const std::string copy = folder.file("history.dll");
+        ASSERT_TRUE(CopyFileA((programFolder() + "\\history.dll").c_str(), copy.c_str(), FALSE));
+        module = LoadLibraryA(copy.c_str());
         ASSERT_NE(module, nullptr);
     }
     void TearDown() override { FreeLibrary(module); }
@@ -23,6 +26,7 @@ protected:
         return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     }
 
+    TemporaryFolder folder;
     HMODULE module = nullptr;
 };
 
