@@ -12,6 +12,7 @@
 // back in time.
 
 #include "tests/support/PluginFixture.h"
+#include "tests/ui/DialogDriver.h"
 
 #include "ui/resource.h"
 
@@ -320,119 +321,43 @@ void write(const PluginLibrary& plugin, int index, Clock::time_point end)
     }
 }
 
-// A modal dialog of the module, on the thread that opened it, once it shows.
-struct DialogSearch {
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK findConfigDialog(HWND window, LPARAM search)
+// The operator opens the configuration dialog over and over, checks that it
+// shows the capacity in force, and applies the next one. Each capacity is
+// announced before it is applied, so that readers judge replies by it.
+std::size_t operateConfigDialog(const PluginLibrary& plugin, Clock::time_point end)
 {
-    char caption[64] = {};
-    GetWindowTextA(window, caption, sizeof caption);
-    if (IsWindowVisible(window) && std::string(caption) == HISTORY_CONFIG_CAPTION &&
-        GetDlgItem(window, IDC_TEXT) != nullptr) {
-        reinterpret_cast<DialogSearch*>(search)->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The dialog runs on a thread of its own, as GetConfig returns only once it
-// has closed; the operator types into it from another.
-class ConfigOperator {
-public:
-    explicit ConfigOperator(const PluginLibrary& plugin)
-        : plugin_(plugin),
-          open_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
-          closed_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
-          dialogThread_([this] {
-              dialogThreadId_ = GetCurrentThreadId();
-              showDialogs();
-          })
-    {
-    }
-    ~ConfigOperator()
-    {
-        quit_ = true;
-        SetEvent(open_);
-        dialogThread_.join();
-        CloseHandle(open_);
-        CloseHandle(closed_);
-    }
-
-    std::size_t changes() const { return changes_; }
-
-    void run(Clock::time_point end)
-    {
-        while (dialogThreadId_.load() == 0)
-            Sleep(1);
-        const DWORD thread = dialogThreadId_.load();
-        std::uint32_t inForce = FIRST_CAPACITY;
-        for (std::size_t i = 0; Clock::now() < end && announced.load() < MOST_CHANGES; ++i) {
-            SetEvent(open_);
-            const HWND dialog = waitForDialog(thread);
-            if (dialog == nullptr)
-                return faults.add("the configuration dialog did not show");
-            char shown[32] = {};
-            GetDlgItemTextA(dialog, IDC_TEXT, shown, sizeof shown);
-            if (std::string(shown) != std::to_string(inForce))
-                faults.add("the dialog showed " + std::string(shown) + " with " +
-                           std::to_string(inForce) + " in force");
-
-            const std::uint32_t capacity = CAPACITIES[i % std::size(CAPACITIES)];
-            announcedCapacity[announced.load()] = capacity;
-            ++announced;
-            SetDlgItemTextA(dialog, IDC_TEXT, std::to_string(capacity).c_str());
-            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-            if (WaitForSingleObject(closed_, 20000) != WAIT_OBJECT_0)
-                return faults.add("the configuration dialog did not close");
-            inForce = capacity;
-            ++changes_;
+    std::size_t changes = 0;
+    std::uint32_t inForce = FIRST_CAPACITY;
+    for (std::size_t i = 0; Clock::now() < end && announced.load() < MOST_CHANGES; ++i) {
+        ConfigSession session(plugin.getConfig);
+        const HWND dialog = session.waitForWindow(HISTORY_CONFIG_CAPTION);
+        if (dialog == nullptr) {
+            faults.add("the configuration dialog did not show");
+            return changes;
         }
-    }
+        const HWND edit = GetDlgItem(dialog, IDC_TEXT);
+        const std::string shown = windowText(edit);
+        if (shown != std::to_string(inForce))
+            faults.add("the dialog showed " + shown + " with " + std::to_string(inForce) +
+                       " in force");
 
-private:
-    // Null when GetConfig returned without showing it, or it never showed.
-    HWND waitForDialog(DWORD thread) const
-    {
-        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < giveUp) {
-            DialogSearch search;
-            EnumThreadWindows(thread, findConfigDialog, reinterpret_cast<LPARAM>(&search));
-            if (search.found != nullptr)
-                return search.found;
-            if (WaitForSingleObject(closed_, 1) == WAIT_OBJECT_0)
-                return nullptr;
+        const std::uint32_t capacity = CAPACITIES[i % std::size(CAPACITIES)];
+        announcedCapacity[announced.load()] = capacity;
+        ++announced;
+        typeInto(dialog, IDC_TEXT, std::to_string(capacity));
+        if (!waitForText(edit, std::to_string(capacity))) {
+            faults.add("the dialog did not take " + std::to_string(capacity));
+            return changes;
         }
-        return nullptr;
-    }
-
-    void showDialogs()
-    {
-        for (;;) {
-            WaitForSingleObject(open_, INFINITE);
-            if (quit_)
-                return;
-            const INT_PTR result = plugin_.getConfig(nullptr);
-            if (result != 0)
-                faults.add("GetConfig answered " + std::to_string(result));
-            SetEvent(closed_);
+        clickButton(dialog, IDOK);
+        if (!session.finished() || session.result() != 0) {
+            faults.add("the configuration dialog did not close with 0");
+            return changes;
         }
+        inForce = capacity;
+        ++changes;
     }
-
-    const PluginLibrary& plugin_;
-    HANDLE open_;
-    HANDLE closed_;
-    std::atomic<bool> quit_{false};
-    std::atomic<DWORD> dialogThreadId_{0};
-    std::size_t changes_ = 0;
-    std::thread dialogThread_;
-};
-
-bool haveDisplay()
-{
-    char display[256] = {};
-    return GetEnvironmentVariableA("DISPLAY", display, sizeof display) > 0;
+    return changes;
 }
 
 TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity)
@@ -475,11 +400,7 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
         });
     std::size_t changes = 0;
     if (dialog)
-        launch([&plugin, end, &changes] {
-            ConfigOperator config(plugin);
-            config.run(end);
-            changes = config.changes();
-        });
+        launch([&plugin, end, &changes] { changes = operateConfigDialog(plugin, end); });
 
     {
         std::unique_lock<std::mutex> lock(doneMutex);
