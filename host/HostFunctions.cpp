@@ -49,18 +49,23 @@ std::int32_t PLUGIN_CALL registerHelpString(const char* language, const char* li
 
 void* PLUGIN_CALL resolve(const char* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    if (std::strcmp(name, "SendTo") == 0)
-        return reinterpret_cast<void*>(sendTo);
-    if (std::strcmp(name, "RegisterCommand") == 0)
-        return reinterpret_cast<void*>(registerCommand);
-    if (std::strcmp(name, "RegisterHelpString") == 0)
-        return reinterpret_cast<void*>(registerHelpString);
-    return nullptr;
+    return hostFunctionNamed(name, {sendTo, registerCommand, registerHelpString});
 }
 
 }  // namespace
+
+void* hostFunctionNamed(const char* name, const HostFunctionSet& functions)
+{
+    if (name == nullptr)
+        return nullptr;
+    if (std::strcmp(name, "SendTo") == 0)
+        return reinterpret_cast<void*>(functions.sendTo);
+    if (std::strcmp(name, "RegisterCommand") == 0)
+        return reinterpret_cast<void*>(functions.registerCommand);
+    if (std::strcmp(name, "RegisterHelpString") == 0)
+        return reinterpret_cast<void*>(functions.registerHelpString);
+    return nullptr;
+}
 
 const char* startPlugin(HostFunctions& host, const PluginLibrary& plugin)
 {

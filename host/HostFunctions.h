@@ -37,6 +37,17 @@ struct HostFunctions {
     std::int32_t lastCommandId = 0;
 };
 
+// One host's implementations of the three functions the contract names.
+struct HostFunctionSet {
+    SendToFunction sendTo;
+    RegisterCommandFunction registerCommand;
+    RegisterHelpStringFunction registerHelpString;
+};
+
+// What a resolver answers for name: the function of the set by that name, or
+// null for any other name.
+void* hostFunctionNamed(const char* name, const HostFunctionSet& functions);
+
 // Calls InitPlugin with the resolver bound to `host`, which must outlive the
 // plugin. Answers the plugin's description, or null when it refused to start;
 // then whatever it registered is forgotten, since its module is about to go.

@@ -11,6 +11,7 @@
 // order with none missing in between; and no reader ever sees the history go
 // back in time.
 
+#include "host/HostFunctions.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/ui/DialogDriver.h"
 
@@ -281,14 +282,7 @@ std::int32_t PLUGIN_CALL registerHelpString(const char*, const char*, std::int32
 
 void* PLUGIN_CALL stressResolver(const char* name)
 {
-    const std::string wanted = name;
-    if (wanted == "SendTo")
-        return reinterpret_cast<void*>(checkingSendTo);
-    if (wanted == "RegisterCommand")
-        return reinterpret_cast<void*>(registerCommand);
-    if (wanted == "RegisterHelpString")
-        return reinterpret_cast<void*>(registerHelpString);
-    return nullptr;
+    return hostFunctionNamed(name, {checkingSendTo, registerCommand, registerHelpString});
 }
 
 void ask(Reader& reader)

@@ -1,6 +1,6 @@
 #include "RecordingHost.h"
 
-#include <cstring>
+#include "host/HostFunctions.h"
 
 RecordingHost recordingHost;
 
@@ -34,11 +34,5 @@ void* PLUGIN_CALL recordingResolver(const char* name)
     recordingHost.resolvedNames.push_back(name);
     if (recordingHost.missingNames.count(name) != 0)
         return nullptr;
-    if (std::strcmp(name, "SendTo") == 0)
-        return reinterpret_cast<void*>(sendTo);
-    if (std::strcmp(name, "RegisterCommand") == 0)
-        return reinterpret_cast<void*>(registerCommand);
-    if (std::strcmp(name, "RegisterHelpString") == 0)
-        return reinterpret_cast<void*>(registerHelpString);
-    return nullptr;
+    return hostFunctionNamed(name, {sendTo, registerCommand, registerHelpString});
 }
