@@ -7,6 +7,7 @@
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/StoredLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,34 +17,14 @@
 
 namespace {
 
-// The stamp of every line: the fixture sets the clock.
-const std::string STAMP = "[05-03-2007 09:04:07.045] ";
 // Longer than any short-string buffer, so that the stored text needs a block.
 const std::string LONG_LINE = "<carol> " + std::string(200, 'x') + " | and the end";
-
-// The stored texts oldest first, after checking that the chain and its
-// counters agree.
-std::vector<std::string> storedTexts(const HistoryBuffer& buffer)
-{
-    std::vector<std::string> texts;
-    const HistoryEntry* last = nullptr;
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
-        texts.push_back(entry->text);
-        last = entry;
-    }
-    EXPECT_EQ(texts.size(), buffer.count);
-    EXPECT_LE(buffer.count, buffer.capacity);
-    EXPECT_EQ(buffer.head == nullptr, buffer.count == 0);
-    if (buffer.count > 0)
-        EXPECT_EQ(buffer.tail, last);
-    return texts;
-}
 
 // The texts after appending line to a buffer that held before.
 std::vector<std::string> afterAppending(std::vector<std::string> before, std::uint32_t capacity,
                                         const std::string& line)
 {
-    before.push_back(STAMP + line);
+    before.push_back(FIXED_STAMP + line);
     if (before.size() > capacity)
         before.erase(before.begin());
     return before;

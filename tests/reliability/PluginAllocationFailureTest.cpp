@@ -9,6 +9,7 @@
 #include "module/ProcessState.h"
 #include "plugin/PluginApi.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/StoredLines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-const std::string STAMP = "[05-03-2007 09:04:07.045] ";
 const std::int32_t HISTORY_COMMAND_ID = 7;
 void* const USER = reinterpret_cast<void*>(0x1234);
 // Longer than any short-string buffer, so that every copy needs a block.
@@ -54,18 +54,7 @@ void askHistory()
 std::vector<std::string> storedLines()
 {
     HistoryLockGuard lock;
-    std::vector<std::string> lines;
-    const HistoryEntry* last = nullptr;
-    for (const HistoryEntry* entry = historyBuffer.head; entry != nullptr; entry = entry->next) {
-        EXPECT_EQ(entry->text.compare(0, STAMP.size(), STAMP), 0) << entry->text;
-        lines.push_back(entry->text.substr(STAMP.size()));
-        last = entry;
-    }
-    EXPECT_EQ(lines.size(), historyBuffer.count);
-    EXPECT_LE(historyBuffer.count, historyBuffer.capacity);
-    if (historyBuffer.count > 0)
-        EXPECT_EQ(historyBuffer.tail, last);
-    return lines;
+    return storedLines(historyBuffer);
 }
 
 // The lock is a critical section, which its owner may enter again: only

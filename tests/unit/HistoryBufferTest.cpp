@@ -1,6 +1,7 @@
 #include "history/HistoryBuffer.h"
 
 #include "tests/support/FixedClock.h"
+#include "tests/support/StoredLines.h"
 
 #include <gtest/gtest.h>
 
@@ -8,26 +9,6 @@
 #include <vector>
 
 namespace {
-
-const std::string STAMP = "[05-03-2007 09:04:07.045] ";
-
-// The stored lines oldest first, without their stamps, after checking that
-// the chain and the counters agree.
-std::vector<std::string> storedLines(const HistoryBuffer& buffer)
-{
-    std::vector<std::string> lines;
-    const HistoryEntry* last = nullptr;
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
-        EXPECT_EQ(entry->text.compare(0, STAMP.size(), STAMP), 0) << entry->text;
-        lines.push_back(entry->text.substr(STAMP.size()));
-        last = entry;
-    }
-    EXPECT_EQ(lines.size(), buffer.count);
-    EXPECT_LE(buffer.count, buffer.capacity);
-    if (buffer.count > 0)
-        EXPECT_EQ(buffer.tail, last);
-    return lines;
-}
 
 std::vector<std::string> numbered(int first, int last)
 {
@@ -57,7 +38,7 @@ TEST(HistoryBufferTest, FirstLineIsBothHeadAndTail)
     appendLine(buffer, "<a> first");
     EXPECT_EQ(buffer.count, 1u);
     EXPECT_EQ(buffer.head, buffer.tail);
-    EXPECT_EQ(buffer.head->text, STAMP + "<a> first");
+    EXPECT_EQ(buffer.head->text, FIXED_STAMP + "<a> first");
     EXPECT_EQ(buffer.head->next, nullptr);
 }
 
@@ -123,7 +104,7 @@ TEST(HistoryBufferTest, StoresBytesAsTheyAre)
     HistoryBuffer buffer;
     const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\n\t";
     appendLine(buffer, line.c_str());
-    EXPECT_EQ(buffer.head->text, STAMP + line);
+    EXPECT_EQ(buffer.head->text, FIXED_STAMP + line);
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }
 

@@ -1,0 +1,31 @@
+#include "StoredLines.h"
+
+#include <gtest/gtest.h>
+
+const std::string FIXED_STAMP = "[05-03-2007 09:04:07.045] ";
+
+std::vector<std::string> storedTexts(const HistoryBuffer& buffer)
+{
+    std::vector<std::string> texts;
+    const HistoryEntry* last = nullptr;
+    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
+        texts.push_back(entry->text);
+        last = entry;
+    }
+    EXPECT_EQ(texts.size(), buffer.count);
+    EXPECT_LE(buffer.count, buffer.capacity);
+    EXPECT_EQ(buffer.head == nullptr, buffer.count == 0);
+    if (buffer.count > 0)
+        EXPECT_EQ(buffer.tail, last);
+    return texts;
+}
+
+std::vector<std::string> storedLines(const HistoryBuffer& buffer)
+{
+    std::vector<std::string> lines = storedTexts(buffer);
+    for (std::string& line : lines) {
+        EXPECT_EQ(line.compare(0, FIXED_STAMP.size(), FIXED_STAMP), 0) << line;
+        line.erase(0, FIXED_STAMP.size());
+    }
+    return lines;
+}
