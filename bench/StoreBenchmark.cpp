@@ -5,7 +5,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
-#include "history/LineStamp.h"
+#include "history/LocalClock.h"
 
 #include "Version.h"
 

@@ -15,7 +15,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
-#include "history/LineStamp.h"
+#include "history/LocalClock.h"
 #include "plugin/ChatLine.h"
 
 #include "Version.h"

@@ -1,6 +1,7 @@
 #include "HistoryBuffer.h"
 
 #include "LineStamp.h"
+#include "LocalClock.h"
 
 #include <cstring>
 #include <utility>

@@ -2,6 +2,8 @@
 
 #include "plugin/PluginApi.h"
 
+#include <windows.h>
+
 #include <string>
 
 // A plugin DLL loaded the way the hub loads one: by path, its entry points

@@ -1,4 +1,4 @@
-#include "history/LineStamp.h"
+#include "history/LocalClock.h"
 
 #include <windows.h>
 

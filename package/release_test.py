@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks what an operator gets: the DLL's bytes and the release zip.
 
-Run by ctest, which names the files in HISTORY_DLL, HISTORY_ZIP,
-HISTORY_LICENSE, HISTORY_SOURCE_DIR and HISTORY_BINARY_DIR.
+Run by ctest, which names the build's version in HISTORY_VERSION and the
+files in HISTORY_DLL, HISTORY_ZIP, HISTORY_LICENSE, HISTORY_SOURCE_DIR and
+HISTORY_BINARY_DIR. The wording of every text is spelled out here; only the
+version comes from the build.
 """
 
 import os
@@ -11,6 +13,7 @@ import struct
 import unittest
 import zipfile
 
+VERSION = os.environ.get("HISTORY_VERSION", "")
 DLL = os.environ.get("HISTORY_DLL", "")
 ZIP = os.environ.get("HISTORY_ZIP", "")
 LICENSE = os.environ.get("HISTORY_LICENSE", "")
@@ -118,24 +121,25 @@ class DllTest(unittest.TestCase):
 
     def test_shows_the_version_as_the_plugin_must(self):
         texts = [
-            ("description", b"History 0.3 plugin by quellmor\0"),
-            ("banner", b"history plugin for Tivora version 0.3 by quellmor\n"),
-            ("dialog caption", utf16("history 0.3 configuration\0")),
-            ("About label", utf16("Version 0.3\0")),
-            ("About text", b"history plugin for Tivora, version 0.3\r\n"),
+            ("description", f"History {VERSION} plugin by quellmor\0".encode()),
+            ("banner", f"history plugin for Tivora version {VERSION} by quellmor\n".encode()),
+            ("dialog caption", utf16(f"history {VERSION} configuration\0")),
+            ("About label", utf16(f"Version {VERSION}\0")),
+            ("About text", f"history plugin for Tivora, version {VERSION}\r\n".encode()),
         ]
         for where, text in texts:
             with self.subTest(where):
                 self.assertIn(text, self.image)
 
-    def test_version_block_names_0_3(self):
+    def test_version_block_names_the_version(self):
+        major, minor, patch = (list(map(int, VERSION.split("."))) + [0, 0])[:3]
         at = self.image.index(FIXED_FILE_INFO_SIGNATURE)
         file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<8xIIII", self.image, at)
-        self.assertEqual((file_ms, file_ls), (0x00000003, 0))
-        self.assertEqual((product_ms, product_ls), (0x00000003, 0))
+        self.assertEqual((file_ms, file_ls), (major << 16 | minor, patch << 16))
+        self.assertEqual((product_ms, product_ls), (major << 16 | minor, patch << 16))
         for key in ("FileVersion", "ProductVersion"):
             with self.subTest(key):
-                value = re.escape(utf16(key + "\0")) + b"(?:\0\0)?" + re.escape(utf16("0.3\0"))
+                value = re.escape(utf16(key + "\0")) + b"(?:\0\0)?" + re.escape(utf16(VERSION + "\0"))
                 self.assertRegex(self.image, value)
 
     # The About box wraps the lines to fit its width, so only the words and
@@ -159,7 +163,7 @@ class ZipTest(unittest.TestCase):
         cls.archive.close()
 
     def test_is_named_for_the_version(self):
-        self.assertEqual(os.path.basename(ZIP), "history-0.3-win32.zip")
+        self.assertEqual(os.path.basename(ZIP), f"history-{VERSION}-win32.zip")
 
     def test_holds_the_dll_guide_and_licence_in_that_order(self):
         self.assertEqual(self.archive.namelist(), self.NAMES)
@@ -184,9 +188,9 @@ class ZipTest(unittest.TestCase):
     def test_guide_names_what_the_plugin_shows(self):
         guide = self.archive.read("operator-guide.txt")
         texts = [
-            b'"History 0.3 plugin by quellmor"',
-            b'"history 0.3 configuration"',
-            b"<VivuvozIzuzOr> history plugin for Tivora version 0.3 by quellmor\r\n",
+            f'"History {VERSION} plugin by quellmor"'.encode(),
+            f'"history {VERSION} configuration"'.encode(),
+            f"<VivuvozIzuzOr> history plugin for Tivora version {VERSION} by quellmor\r\n".encode(),
             b"There are currently no recorded chatter in the history list.\r\n",
             b"history.ini",
         ]

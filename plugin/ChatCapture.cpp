@@ -1,5 +1,5 @@
+#include "ChatCapture.h"
 #include "ChatLine.h"
-#include "PluginApi.h"
 
 #include "module/ProcessState.h"
 
@@ -7,17 +7,12 @@
 
 #include <string>
 
-extern "C" bool PLUGIN_CALL onPublicMessage(void*, const char* message, std::int32_t length)
+void captureChatMessage(const char* message, std::int32_t length)
 {
-    try {
-        // Copied before locking, so the lock covers the append alone.
-        std::string line;
-        if (copyChatLine(message, length, line)) {
-            HistoryLockGuard lock;
-            appendLine(historyBuffer, line.c_str());
-        }
-    } catch (...) {
-        // A line that cannot be stored is lost; the hub goes on.
+    // Copied before locking, so the lock covers the append alone.
+    std::string line;
+    if (copyChatLine(message, length, line)) {
+        HistoryLockGuard lock;
+        appendLine(historyBuffer, line.c_str());
     }
-    return true;
 }

@@ -1,4 +1,5 @@
-#include "PluginApi.h"
+#include "HistoryCommand.h"
+#include "HostBindings.h"
 
 #include "module/ProcessState.h"
 

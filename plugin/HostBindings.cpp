@@ -1,3 +1,3 @@
-#include "PluginApi.h"
+#include "HostBindings.h"
 
 HostBindings hostBindings;

@@ -5,12 +5,27 @@
 // them. Every crossing, in either direction, uses the Win32 standard calling
 // convention; integers are 32-bit, texts are byte strings, lengths are bytes.
 // No C++ exception ever leaves an entry point or the command handler.
-
-#include <windows.h>
+//
+// Threads: the host may run the capture hook, the command handler and the
+// configuration dialog on different threads at the same time, and each of
+// them may run while another is still in progress. The plugin serialises
+// them on one lock of its own, and never calls a host function while it
+// holds that lock.
 
 #include <cstdint>
 
 #define PLUGIN_CALL __stdcall
+
+// The contract is the 32-bit one: every pointer, handle and integer that
+// crosses is four bytes, and the hook's boolean is one.
+static_assert(sizeof(void*) == 4, "the contract is for 32-bit processes");
+static_assert(sizeof(bool) == 1, "the capture hook answers a one-byte boolean");
+static_assert(sizeof(int) == 4 && sizeof(std::int32_t) == 4, "integers are 32-bit");
+
+// A window handle as the platform's headers declare it in their default
+// strict mode, so that a host needs no Windows header for this one.
+struct HWND__;
+typedef HWND__* HWND;
 
 // Called by the host for a registered command: the command identifier, the
 // requesting user's reference (handed back unchanged to SendTo) and three
@@ -32,15 +47,14 @@ using RegisterHelpStringFunction = std::int32_t(PLUGIN_CALL*)(const char* langua
                                                               const char* line,
                                                               std::int32_t zero);
 
-// Filled by InitPlugin and kept until the module is unloaded.
+// The host functions the plugin resolves, filled by InitPlugin and kept
+// until the module is unloaded.
 struct HostBindings {
     SendToFunction sendTo = nullptr;
     RegisterCommandFunction registerCommand = nullptr;
     RegisterHelpStringFunction registerHelpString = nullptr;
     std::int32_t historyCommandId = -1;
 };
-
-extern HostBindings hostBindings;
 
 extern "C" {
 
@@ -53,15 +67,11 @@ bool PLUGIN_CALL onPublicMessage(void* unused, const char* message, std::int32_t
 
 // Shows the configuration dialog owned by the given window; answers the
 // dialog's result: 0 once it closed, -1 when it could not be shown.
-INT_PTR PLUGIN_CALL GetConfig(HWND owner);
+std::int32_t PLUGIN_CALL GetConfig(HWND owner);
 }
 
 // The entry points as a host that resolves them by name sees them.
 using InitPluginFunction = const char*(PLUGIN_CALL*)(HostFunctionResolver resolve);
 using OnPublicMessageFunction = bool(PLUGIN_CALL*)(void* unused, const char* message,
                                                    std::int32_t length);
-using GetConfigFunction = INT_PTR(PLUGIN_CALL*)(HWND owner);
-
-// The handler registered for "history": sends the stored lines to the user.
-void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t,
-                                  std::uint32_t, std::uint32_t);
+using GetConfigFunction = std::int32_t(PLUGIN_CALL*)(HWND owner);

@@ -1,4 +1,6 @@
-#include "PluginApi.h"
+#include "PluginStartup.h"
+#include "HistoryCommand.h"
+#include "HostBindings.h"
 
 #include "module/ProcessState.h"
 
@@ -17,11 +19,8 @@ Function resolveHostFunction(HostFunctionResolver resolve, const char* name)
     return reinterpret_cast<Function>(resolve(name));
 }
 
-bool startPlugin(HostFunctionResolver resolve)
+bool registerWithHost(HostFunctionResolver resolve)
 {
-    if (alreadyLoaded)
-        return false;
-
     // All three are asked for before any is checked.
     hostBindings.sendTo = resolveHostFunction<SendToFunction>(resolve, "SendTo");
     hostBindings.registerCommand =
@@ -44,11 +43,10 @@ bool startPlugin(HostFunctionResolver resolve)
 
 }  // namespace
 
-extern "C" const char* PLUGIN_CALL InitPlugin(HostFunctionResolver resolve)
+const char* startPlugin(HostFunctionResolver resolve)
 {
-    try {
-        return startPlugin(resolve) ? DESCRIPTION : nullptr;
-    } catch (...) {
+    // A second copy refuses before it asks the host for anything.
+    if (alreadyLoaded)
         return nullptr;
-    }
+    return registerWithHost(resolve) ? DESCRIPTION : nullptr;
 }

@@ -13,9 +13,8 @@ results=build/bench-results
 jobs=$(nproc)
 
 scripts/setup.sh >/dev/null
-# The native preset builds for debugging; figures need an optimised build.
-cmake --preset native -B build/bench-native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench-native -j "$jobs" --target store_benchmark >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs" --target store_benchmark >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" --target dll_benchmark >/dev/null
 mkdir -p "$results"
@@ -28,7 +27,7 @@ echo "load:  $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== store, native (Google Benchmark, median of $repetitions interleaved runs)"
 # Interleaved repetitions spread a busy moment of the machine over every
 # benchmark instead of one.
-build/bench-native/bench/store_benchmark \
+build/bench/bench/store_benchmark \
   --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
   --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true \
   --benchmark_out="$results/store.json" --benchmark_out_format=json >/dev/null 2>&1

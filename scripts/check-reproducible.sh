@@ -27,10 +27,12 @@ wait "$first_build" || status=1
 wait "$second_build" || status=1
 [ "$status" -eq 0 ] || { echo "reproducible: a build failed" >&2; exit 1; }
 
-zip=$(cd "$first/build/windows" && echo history-*-win32.zip)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$first/build/windows/CMakeCache.txt")
+zip="history-$version-win32.zip"
 # Two builds in the same second share a link time, so the bytes alone would
 # not show one: each copy's DLL is also checked for time stamps and paths.
 for copy in "$first" "$second"; do
+  HISTORY_VERSION="$version" \
   HISTORY_DLL="$copy/build/windows/bin/history.dll" \
   HISTORY_ZIP="$copy/build/windows/$zip" \
   HISTORY_LICENSE="$copy/LICENSE" \

@@ -5,7 +5,6 @@
 
 #include "module/ProcessState.h"
 #include "module/UnsignedDecimal.h"
-#include "plugin/PluginApi.h"
 
 #include <cstdint>
 #include <string>
@@ -88,7 +87,7 @@ INT_PTR CALLBACK configDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     }
 }
 
-extern "C" INT_PTR PLUGIN_CALL GetConfig(HWND owner)
+INT_PTR showConfigDialog(HWND owner)
 {
     return DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(IDD_CONFIG), owner,
                            configDialogProc, 0);

@@ -1,3 +1,4 @@
+#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 
 #include <limits>
@@ -7,9 +8,7 @@
 
 namespace {
 
-const std::string BANNER = "<VivuvozIzuzOr> history plugin for Tivora version 0.3 by quellmor\n";
-const std::string EMPTY_REPLY =
-    BANNER + "There are currently no recorded chatter in the history list.|";
+const std::string EMPTY_REPLY = BANNER + EMPTY_TEXT;
 const std::regex STAMP(R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] )");
 
 // The reply's stored lines, stamps removed, after checking its frame: the

@@ -84,16 +84,18 @@ TEST_P(UnwritableSettingsTest, FailedSaveKeepsTheOldFile)
     const UnwritableCase& c = GetParam();
     unload();
     writeFile(settingsPath(), "0250");
-    if (c.temporaryBlocked)
+    if (c.temporaryBlocked) {
         ASSERT_TRUE(CreateDirectoryA((settingsPath() + ".new").c_str(), nullptr));
+    }
     if (c.readOnlySettings)
         SetFileAttributesA(settingsPath().c_str(), FILE_ATTRIBUTE_READONLY);
     load();
     unload();
 
     EXPECT_EQ(readFile(settingsPath()), "0250");
-    if (!c.temporaryBlocked)
+    if (!c.temporaryBlocked) {
         EXPECT_FALSE(fileExists(settingsPath() + ".new"));
+    }
     SetFileAttributesA(settingsPath().c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA((settingsPath() + ".new").c_str());
 }

@@ -1,3 +1,4 @@
+#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 
 #include <string>
@@ -7,8 +8,6 @@ namespace {
 
 const std::vector<std::string> RESOLVER_ORDER = {"SendTo", "RegisterCommand",
                                                  "RegisterHelpString"};
-const char ENGLISH_HELP[] = "!history\t\t\t-\tshows the last 100 lines of mainchat";
-const char ROMANIAN_HELP[] = "!history\t\t\t-\tafiseaza ultimele 100 mesaje din mainchat";
 
 using PluginStartupTest = PluginTest;
 
@@ -16,7 +15,7 @@ TEST_F(PluginStartupTest, RegistersHistoryAndBothHelpLinesThenDescribesItself)
 {
     const char* description = start();
     ASSERT_NE(description, nullptr);
-    EXPECT_STREQ(description, "History 0.3 plugin by quellmor");
+    EXPECT_STREQ(description, DESCRIPTION);
 
     EXPECT_EQ(recordingHost.resolvedNames, RESOLVER_ORDER);
     ASSERT_EQ(recordingHost.commands.size(), 1u);

@@ -12,12 +12,11 @@
 // back in time.
 
 #include "host/HostFunctions.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
-#include "tests/ui/DialogDriver.h"
 
 #include "ui/resource.h"
-
-#include "Version.h"
 
 #include <windows.h>
 
@@ -38,8 +37,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string BANNER = "<VivuvozIzuzOr> history plugin for Tivora version 0.3 by quellmor\n";
-const std::string EMPTY_TEXT = "There are currently no recorded chatter in the history list.|";
 const std::int32_t HISTORY_COMMAND_ID = 7;
 const std::size_t STAMP_SIZE = sizeof "[dd-mm-yyyy hh:mm:ss.mmm] " - 1;
 
@@ -324,7 +321,7 @@ std::size_t operateConfigDialog(const PluginLibrary& plugin, Clock::time_point e
     std::uint32_t inForce = FIRST_CAPACITY;
     for (std::size_t i = 0; Clock::now() < end && announced.load() < MOST_CHANGES; ++i) {
         ConfigSession session(plugin.getConfig);
-        const HWND dialog = session.waitForWindow(HISTORY_CONFIG_CAPTION);
+        const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
         if (dialog == nullptr) {
             faults.add("the configuration dialog did not show");
             return changes;
@@ -421,9 +418,11 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
     Reader& afterLoad = readers[READERS];
     ask(afterLoad);
     EXPECT_EQ(afterLoad.replies, 1u);
-    for (int w = 0; w < WRITERS; ++w)
-        if (afterLoad.newest[w] >= 0)
+    for (int w = 0; w < WRITERS; ++w) {
+        if (afterLoad.newest[w] >= 0) {
             EXPECT_EQ(afterLoad.newest[w], writers[w].started.load() - 1) << "writer " << w;
+        }
+    }
     // As many more lines as the capacity then replace all the others. (The
     // count alone says little before: a capacity raised at the end keeps
     // only what was left under the lower one.)
@@ -454,8 +453,9 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
                 changes);
     EXPECT_GT(replies, 0u);
     EXPECT_GT(stored, 0u);
-    if (dialog)
+    if (dialog) {
         EXPECT_GT(changes, 0u);
+    }
     for (const std::string& fault : faults.shown())
         ADD_FAILURE() << fault;
     EXPECT_EQ(faults.count(), 0u);

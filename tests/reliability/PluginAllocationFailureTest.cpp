@@ -7,7 +7,8 @@
 
 #include "history/HistoryBuffer.h"
 #include "module/ProcessState.h"
-#include "plugin/PluginApi.h"
+#include "plugin/HistoryCommand.h"
+#include "plugin/HostBindings.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/StoredLines.h"
 

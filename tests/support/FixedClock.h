@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/LineStamp.h"
+#include "history/LocalClock.h"
 
 // What readLocalTime answers in programs linked with the fixed clock.
 extern LocalTime fixedLocalTime;

@@ -15,8 +15,9 @@ std::vector<std::string> storedTexts(const HistoryBuffer& buffer)
     EXPECT_EQ(texts.size(), buffer.count);
     EXPECT_LE(buffer.count, buffer.capacity);
     EXPECT_EQ(buffer.head == nullptr, buffer.count == 0);
-    if (buffer.count > 0)
+    if (buffer.count > 0) {
         EXPECT_EQ(buffer.tail, last);
+    }
     return texts;
 }
 

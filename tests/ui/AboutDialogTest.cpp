@@ -7,8 +7,6 @@
 
 namespace {
 
-const char ABOUT_TEXT_START[] = "history plugin for Tivora, version 0.3\r\n";
-
 // The configuration dialog open, and the About dialog opened from it.
 class AboutDialogTest : public DialogTest {
 protected:
@@ -33,8 +31,9 @@ protected:
         clickButton(config, IDC_ABOUT);
         const HWND about = session->waitForWindow(ABOUT_CAPTION);
         EXPECT_NE(about, nullptr);
-        if (about != nullptr)
+        if (about != nullptr) {
             EXPECT_EQ(GetWindow(about, GW_OWNER), config);
+        }
         return about;
     }
 

@@ -111,7 +111,7 @@ TEST_P(InvalidSizeTest, IsRefusedWithAMessageAndCanBeCorrected)
     ASSERT_NE(box, nullptr) << "no message box for \"" << GetParam().typed << "\"";
     EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
     const MessageBoxView view = readMessageBox(box);
-    EXPECT_EQ(view.text, "Invalid value entered!");
+    EXPECT_EQ(view.text, INVALID_VALUE_TEXT);
     EXPECT_EQ(view.buttons, "OK");
     EXPECT_FALSE(view.hasIcon);
     clickButton(box, IDOK);

@@ -3,8 +3,8 @@
 // "config LEFT TOP WIDTH HEIGHT", then, after a line on standard input,
 // "about ..." for the About dialog opened from it; the next line closes both.
 
-#include "DialogDriver.h"
-
+#include "tests/support/DialogDriver.h"
+#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 #include "ui/resource.h"
 
@@ -45,12 +45,12 @@ int main()
     int status = 1;
     {
         ConfigSession session(plugin.getConfig);
-        const HWND config = session.waitForWindow("history 0.3 configuration");
+        const HWND config = session.waitForWindow(CONFIG_CAPTION);
         if (config != nullptr) {
             report("config", config);
             if (nextLine()) {
                 clickButton(config, IDC_ABOUT);
-                const HWND about = session.waitForWindow("About");
+                const HWND about = session.waitForWindow(ABOUT_CAPTION);
                 if (about != nullptr) {
                     report("about", about);
                     nextLine();

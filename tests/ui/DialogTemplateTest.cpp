@@ -1,6 +1,5 @@
+#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
-
-#include "Version.h"
 
 #include <windows.h>
 
@@ -219,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectedDialog{
             "Configuration",
             101,
-            "history 0.3 configuration",
+            CONFIG_CAPTION,
             152,
             43,
             {
@@ -234,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectedDialog{
             "About",
             102,
-            "About",
+            ABOUT_CAPTION,
             261,
             230,
             {
@@ -245,9 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                  44, 247, 163},
                 {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, "history plugin for Tivora", 7, 7,
                  82, 8},
-                {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, "Version 0.3", 7, 16, 37, 8},
-                {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, HISTORY_CREDIT, 7, 25, 200, 8},
-                {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, HISTORY_WEB_ADDRESS, 7, 35, 130, 8},
+                {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, VERSION_LABEL, 7, 16, 37, 8},
+                {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, CREDIT, 7, 25, 200, 8},
+                {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, WEB_ADDRESS, 7, 35, 130, 8},
             }}),
     [](const ::testing::TestParamInfo<ExpectedDialog>& info) {
         return std::string(info.param.name);

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "DialogDriver.h"
-
+#include "tests/support/DialogDriver.h"
+#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 
 #include <string>
 #include <vector>
-
-const char CONFIG_CAPTION[] = "history 0.3 configuration";
-const char ABOUT_CAPTION[] = "About";
-const char ERROR_CAPTION[] = "Error 40";
 
 // A started copy of the plugin whose dialogs the test opens for real; the
 // outcome is read back through the history reply, as a chat user sees it.

@@ -1,3 +1,4 @@
+#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 
 #include <windows.h>
@@ -33,15 +34,15 @@ protected:
     std::vector<char> block;
 };
 
-TEST_F(VersionBlockTest, FixedPartNamesVersionZeroPointThreeOfADll)
+TEST_F(VersionBlockTest, FixedPartNamesTheBuildsVersionOfADll)
 {
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value("\\"));
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(3, 0));
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(3, 0));
-    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(VERSION_MINOR, VERSION_MAJOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, VERSION_PATCH));
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(VERSION_MINOR, VERSION_MAJOR));
+    EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, VERSION_PATCH));
     EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 }
@@ -61,13 +62,13 @@ TEST_F(VersionBlockTest, TextsFillTheFilePropertiesPage)
         const char* name;
         const char* text;
     } fields[] = {
-        {"FileVersion", "0.3"},
-        {"ProductVersion", "0.3"},
+        {"FileVersion", VERSION_TEXT},
+        {"ProductVersion", VERSION_TEXT},
         {"FileDescription", "Main chat history plugin for Tivora"},
         {"ProductName", "history plugin for Tivora"},
         {"InternalName", "history"},
         {"OriginalFilename", "history.dll"},
-        {"LegalCopyright", "Copyright (c) 2026 quellmor"},
+        {"LegalCopyright", COPYRIGHT},
         {"CompanyName", "quellmor"},
     };
     for (const auto& field : fields) {

@@ -1,5 +1,6 @@
 #include "history/HistoryReport.h"
 
+#include "tests/support/ExpectedTexts.h"
 #include "tests/support/FixedClock.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,11 @@
 
 namespace {
 
-const std::string BANNER = "<VivuvozIzuzOr> history plugin for Tivora version 0.3 by quellmor\n";
-
 TEST(HistoryReportTest, EmptyBufferSaysThereIsNoChatter)
 {
     HistoryBuffer buffer;
     EXPECT_EQ(buildHistoryReport(buffer),
-              BANNER + "There are currently no recorded chatter in the history list.|");
+              BANNER + EMPTY_TEXT);
 }
 
 TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)

@@ -7,6 +7,8 @@
 
 #include "plugin/PluginApi.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <string>
 

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+// Stores an ordinary chat line from a raw public message, under historyLock;
+// anything else is passed over. Throws when the line cannot be allocated.
+void captureChatMessage(const char* message, std::int32_t length);
