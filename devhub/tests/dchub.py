@@ -55,15 +55,19 @@ def history_lines(reply):
 
 class Hub:
     """devhub.exe with a fresh copy of each plugin, on a free loopback port;
-    `options` go on its command line before the port."""
+    `options` go on its command line before the port. The history plugin
+    keeps its default number of lines unless given another."""
 
-    def __init__(self, bin_dir, plugins=("history.dll",), options=()):
+    def __init__(self, bin_dir, plugins=("history.dll",), options=(), history_capacity=None):
         self.folder = tempfile.mkdtemp(prefix="devhub-")
         paths = []
         for plugin in plugins:
             # A copy of its own: no settings file from another run beside it.
             shutil.copy(os.path.join(bin_dir, plugin), self.folder)
             paths.append(os.path.join(self.folder, plugin))
+        if history_capacity is not None:
+            with open(os.path.join(self.folder, "history.ini"), "w") as settings:
+                settings.write(str(history_capacity))
         self.process = subprocess.Popen(
             [WINE_RUN, os.path.join(bin_dir, "devhub.exe")] + list(options) + ["0"] + paths,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

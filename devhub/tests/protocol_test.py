@@ -24,10 +24,10 @@ def history_reply(message):
     return message.startswith(b"<VivuvozIzuzOr> ")
 
 
-def fill_history(talker):
-    """Fills the plugin's 100 lines with lines of 60 kB, so that the history
-    reply is over 6 MB; answers the lines as stored."""
-    lines = [b"<%s> %03d %s" % (talker.nick, n, b"y" * 60000) for n in range(100)]
+def fill_history(talker, count=100):
+    """Says `count` lines of 60 kB, 6 MB for the plugin's default 100 lines;
+    answers them as the plugin stores them."""
+    lines = [b"<%s> %03d %s" % (talker.nick, n, b"y" * 60000) for n in range(count)]
     for line in lines:
         talker.send(line + b"|")
         talker.wait_for(line)
@@ -37,9 +37,10 @@ def fill_history(talker):
 class HubTest(unittest.TestCase):
     plugins = ("history.dll",)
     options = ()
+    history_capacity = None
 
     def setUp(self):
-        self.hub = dchub.Hub(BIN_DIR, self.plugins, self.options)
+        self.hub = dchub.Hub(BIN_DIR, self.plugins, self.options, self.history_capacity)
         self.clients = []
 
     def tearDown(self):
@@ -162,6 +163,27 @@ class LoginTimeoutTest(HubTest):
                 self.assertTrue(client.wait_closed())
         alice.chat(b"logged in in time")
         alice.wait_for(b"<alice> logged in in time")
+
+
+class LongReplyTest(HubTest):
+    # Replies of 18 MB: far more than the output cap and all that the
+    # sockets on both sides buffer together.
+    history_capacity = 300
+
+    def test_a_reply_longer_than_the_output_cap_reaches_a_client_that_reads_slowly(self):
+        talker = self.login(b"talker")
+        stored = fill_history(talker, 300)
+        # A small window: the reply waits in the hub while the asker takes it.
+        asker = self.connect(receive_buffer=4096).login(b"asker")
+        asker.send(b"<asker> hello|<asker> !history|")
+        talker.wait_for(b"<asker> hello")
+        # Ordinary output arrives while most of the reply still waits.
+        for n in range(20):
+            talker.chat(b"meanwhile %d" % n)
+        talker.sync()
+        reply = asker.wait_for(history_reply, 60)
+        self.assertEqual(stored_lines(reply), stored[1:] + [b"<asker> hello"])
+        asker.wait_for(b"<talker> meanwhile 19")
 
 
 class ChatTest(HubTest):
@@ -317,21 +339,6 @@ class AbuseTest(HubTest):
             talker.wait_for(b"<talker> " + text)
         self.assertTrue(stalled.wait_closed(30))
 
-    def test_a_reply_longer_than_the_output_cap_reaches_a_client_that_reads_slowly(self):
-        talker = self.login(b"talker")
-        stored = fill_history(talker)
-        # A small window: the reply waits in the hub while the asker takes it.
-        asker = self.connect(receive_buffer=4096).login(b"asker")
-        asker.send(b"<asker> hello|<asker> !history|")
-        talker.wait_for(b"<asker> hello")
-        for n in range(20):
-            talker.chat(b"meanwhile %d" % n)
-        talker.sync()
-        reply = asker.wait_for(history_reply, 60)
-        self.assertGreater(len(reply), 4 << 20)
-        self.assertEqual(stored_lines(reply), stored[1:] + [b"<asker> hello"])
-        asker.wait_for(b"<talker> meanwhile 19")
-
     def test_clients_that_ask_for_long_replies_and_stop_reading_cost_only_their_connections(self):
         talker = self.login(b"talker")
         stored = fill_history(talker)
@@ -342,9 +349,9 @@ class AbuseTest(HubTest):
         asker = self.login(b"asker")
         asker.chat(b"!history")
         self.assertEqual(stored_lines(asker.wait_for(history_reply, 60)), stored)
-        self.hub.wait_for_output(r"^hog\d+ dropped: too much output waiting$")
         # Replies to all of them would come to 900 MB.
         self.assertLess(self.hub.peak_memory(), 512 << 20)
+        self.hub.wait_for_output(r"^hog\d+ dropped: too much output waiting$")
 
 
 if __name__ == "__main__":
