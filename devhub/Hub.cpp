@@ -28,6 +28,23 @@ std::string hubMessage(std::string_view text)
     return std::string("<") + HUB_NICK + "> " + escapeChatText(text) + "|";
 }
 
+// Who left or was dropped, and why. A connection that closed before it
+// logged in was no one.
+void reportDeparture(const Session& session)
+{
+    const bool loggedIn = session.state == SessionState::LoggedIn;
+    if (!loggedIn && session.dropReason == nullptr)
+        return;
+    if (loggedIn)
+        std::cout << session.nick;
+    else
+        std::cout << "connection " << session.number;
+    if (session.dropReason == nullptr)
+        std::cout << " left" << std::endl;
+    else
+        std::cout << " dropped: " << session.dropReason << std::endl;
+}
+
 }  // namespace
 
 Hub::Hub(PluginBridge& plugins, HubSettings settings)
@@ -99,11 +116,8 @@ void Hub::removeGone()
         }
         const std::unique_ptr<Session> session = std::move(*it);
         sessionList.erase(it);
+        reportDeparture(*session);
         if (session->state == SessionState::LoggedIn) {
-            if (session->dropReason != nullptr)
-                std::cout << session->nick << " dropped: " << session->dropReason << std::endl;
-            else
-                std::cout << session->nick << " left" << std::endl;
             try {
                 broadcast("$Quit " + session->nick + "|");
             } catch (const std::bad_alloc&) {
@@ -303,9 +317,13 @@ void Hub::queueMessage(Session& session, std::string_view message)
 
 // While the message would take all output together over the budget, the
 // client with the most output waiting goes, this one included; false when
-// this one went.
+// this one went. One that could not fit even alone costs no one else.
 bool Hub::makeRoomFor(std::size_t size, Session& session)
 {
+    if (size > MAX_QUEUED_OUTPUT - session.output.size()) {
+        drop(session, "too much output waiting");
+        return false;
+    }
     while (OutputQueue::total() + size > MAX_QUEUED_OUTPUT) {
         Session* largest = &session;
         for (const auto& other : sessionList) {
