@@ -129,7 +129,7 @@ class LoginTest(HubTest):
         alice = self.login(b"alice")
         # More than the hub has room for, and far from their 30 seconds.
         held = [self.connect() for _ in range(300)]
-        # The oldest made room for the later ones long before their time.
+        # The oldest went to make room for later ones, long before their time.
         self.assertTrue(held[0].wait_closed())
         bob = self.login(b"bob")
         bob.chat(b"made it")
