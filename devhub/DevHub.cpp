@@ -2,10 +2,11 @@
 // machine: it listens on a loopback port, lets clients log in and chat, and
 // passes the main chat and "!" commands to the plugin DLLs it loaded.
 //
-//     devhub PORT PLUGIN.dll [PLUGIN.dll ...]
+//     devhub [--reserve-nick NICK]... [--login-timeout SECONDS] PORT PLUGIN.dll [PLUGIN.dll ...]
 //
 // Port 0 takes a free port; the hub prints the one it listens on.
 
+#include "CommandLine.h"
 #include "Hub.h"
 #include "HubLoop.h"
 #include "PluginBridge.h"
@@ -13,9 +14,9 @@
 #include <winsock2.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -27,38 +28,29 @@ BOOL WINAPI requestStop(DWORD)
     return TRUE;
 }
 
-bool parsePort(const char* text, std::uint16_t& port)
-{
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (*text < '0' || *text > '9' || *end != '\0' || value > 65535)
-        return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
-
-int serve(std::uint16_t port, int pluginCount, char** pluginPaths)
+int serve(CommandLine commandLine)
 {
     PluginBridge plugins;
-    for (int i = 0; i < pluginCount; ++i) {
+    for (const std::string& path : commandLine.pluginPaths) {
         std::string outcome;
-        if (!plugins.load(pluginPaths[i], outcome)) {
-            std::cerr << "cannot start " << pluginPaths[i] << ": " << outcome << std::endl;
+        if (!plugins.load(path, outcome)) {
+            std::cerr << "cannot start " << path << ": " << outcome << std::endl;
             return 1;
         }
         std::cout << "plugin started: " << outcome << std::endl;
     }
 
     std::string failure;
-    const SOCKET listener = listenOnLoopback(port, failure);
+    const SOCKET listener = listenOnLoopback(commandLine.port, failure);
     if (listener == INVALID_SOCKET) {
-        std::cerr << "cannot listen on 127.0.0.1:" << port << ": " << failure << std::endl;
+        std::cerr << "cannot listen on 127.0.0.1:" << commandLine.port << ": " << failure
+                  << std::endl;
         return 1;
     }
     SetConsoleCtrlHandler(requestStop, TRUE);
     std::cout << "listening on 127.0.0.1:" << listeningPort(listener) << std::endl;
     {
-        Hub hub(plugins);
+        Hub hub(plugins, std::move(commandLine.hub));
         runHubLoop(listener, hub, stopRequested);
     }
     closesocket(listener);
@@ -70,10 +62,9 @@ int serve(std::uint16_t port, int pluginCount, char** pluginPaths)
 
 int main(int argc, char** argv)
 {
-    std::uint16_t port = 0;
-    if (argc < 3 || !parsePort(argv[1], port)) {
-        std::cerr << "usage: devhub PORT PLUGIN.dll [PLUGIN.dll ...]\n"
-                     "  listens on 127.0.0.1:PORT (0: any free port)\n";
+    CommandLine commandLine;
+    if (!parseCommandLine(argc, argv, commandLine)) {
+        std::cerr << COMMAND_LINE_USAGE;
         return 2;
     }
     WSADATA winsock;
@@ -81,7 +72,7 @@ int main(int argc, char** argv)
         std::cerr << "Winsock is not available" << std::endl;
         return 1;
     }
-    const int status = serve(port, argc - 2, argv + 2);
+    const int status = serve(std::move(commandLine));
     WSACleanup();
     return status;
 }

@@ -3,7 +3,9 @@
 #include "LockKey.h"
 
 #include <iostream>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -11,42 +13,97 @@ const char HUB_NAME[] = "Development hub";
 // The nick the hub's own chat messages come from.
 const char HUB_NICK[] = "Hub";
 
+// select() watches at most FD_SETSIZE sockets, the listener among them.
+constexpr std::size_t MAX_SESSIONS = FD_SETSIZE - 1;
+// Connections still logging in beyond this make room for newcomers, the
+// oldest first: a real client logs in within moments, so whoever holds
+// connections open to lock others out loses them first.
+constexpr std::size_t MAX_PENDING_LOGINS = 64;
+// All output waiting for clients together: the hub stays far from the end of
+// its 2 GiB of address space, whatever its clients leave unread.
+constexpr std::size_t MAX_QUEUED_OUTPUT = 256 * 1024 * 1024;
+
 std::string hubMessage(std::string_view text)
 {
     return std::string("<") + HUB_NICK + "> " + escapeChatText(text) + "|";
 }
 
+// Who left or was dropped, and why. A connection that closed before it
+// logged in was no one.
+void reportDeparture(const Session& session)
+{
+    const bool loggedIn = session.state == SessionState::LoggedIn;
+    if (!loggedIn && session.dropReason == nullptr)
+        return;
+    if (loggedIn)
+        std::cout << session.nick;
+    else
+        std::cout << "connection " << session.number;
+    if (session.dropReason == nullptr)
+        std::cout << " left" << std::endl;
+    else
+        std::cout << " dropped: " << session.dropReason << std::endl;
+}
+
 }  // namespace
 
-Hub::Hub(PluginBridge& plugins) : plugins(plugins)
+Hub::Hub(PluginBridge& plugins, HubSettings settings)
+    : plugins(plugins), settings(std::move(settings))
 {
     plugins.deliverWith([this](void* user, std::string_view text) { deliver(user, text); });
 }
 
-void Hub::open(SOCKET socket)
+void Hub::open(SOCKET socket, Clock::time_point now)
 {
-    ++connectionCount;
-    auto session = std::make_unique<Session>(socket, connectionCount, makeLock(connectionCount));
-    queueMessage(*session, "$Lock " + session->lock + " Pk=devhub|");
-    queueMessage(*session, std::string("$HubName ") + HUB_NAME + "|");
-    sessionList.push_back(std::move(session));
+    makeRoomForNewcomer();
+    if (liveSessionCount() >= MAX_SESSIONS) {
+        closesocket(socket);
+        return;
+    }
+    bool owned = false;  // once it is, the session closes the socket
+    try {
+        const std::uint32_t number = connectionCount + 1;
+        auto session = std::make_unique<Session>(socket, number, makeLock(number), now);
+        owned = true;
+        connectionCount = number;
+        queueMessage(*session, "$Lock " + session->lock + " Pk=devhub|");
+        queueMessage(*session, std::string("$HubName ") + HUB_NAME + "|");
+        sessionList.push_back(std::move(session));
+    } catch (const std::bad_alloc&) {
+        if (!owned)
+            closesocket(socket);
+    }
 }
 
 void Hub::receive(Session& session, const char* bytes, std::size_t count)
 {
     if (session.gone || session.closeWhenSent)
         return;
-    session.framer.append(bytes, count);
-    std::string message;
-    while (!session.gone && !session.closeWhenSent) {
-        const Framing framing = session.framer.next(message);
-        if (framing == Framing::Incomplete)
-            return;
-        if (framing == Framing::TooLong) {
-            refuse(session, "Message too long.");
-            return;
+    try {
+        session.framer.append(bytes, count);
+        std::string message;
+        while (!session.gone && !session.closeWhenSent) {
+            const Framing framing = session.framer.next(message);
+            if (framing == Framing::Incomplete)
+                return;
+            if (framing == Framing::TooLong) {
+                refuse(session, "Message too long.");
+                return;
+            }
+            handle(session, message);
         }
-        handle(session, message);
+    } catch (const std::bad_alloc&) {
+        // Whatever the message was doing for others is left undone.
+        drop(session, "out of memory");
+    }
+}
+
+void Hub::expireLogins(Clock::time_point now)
+{
+    for (const auto& session : sessionList) {
+        if (session->state != SessionState::LoggedIn &&
+            now - session->opened >= settings.loginTimeout)
+            drop(*session, "login timed out");
     }
 }
 
@@ -59,9 +116,14 @@ void Hub::removeGone()
         }
         const std::unique_ptr<Session> session = std::move(*it);
         sessionList.erase(it);
+        reportDeparture(*session);
         if (session->state == SessionState::LoggedIn) {
-            std::cout << session->nick << " left" << std::endl;
-            broadcast("$Quit " + session->nick + "|");
+            try {
+                broadcast("$Quit " + session->nick + "|");
+            } catch (const std::bad_alloc&) {
+                // Not even the quit could be written: the others keep the
+                // nick in their lists until they reconnect.
+            }
         }
         // Telling the others may have dropped one of them: look again.
         it = sessionList.begin();
@@ -115,7 +177,8 @@ void Hub::validateNick(Session& session, std::string_view nick)
 {
     if (session.state != SessionState::AwaitingNick)
         return;
-    if (!isValidNick(nick) || findUser(nick, SessionState::AwaitingInfo) != nullptr) {
+    if (!isValidNick(nick) || isReserved(nick) ||
+        findUser(nick, SessionState::AwaitingInfo) != nullptr) {
         // The client may try another nick.
         queueMessage(session, "$ValidateDenide " + std::string(nick) + "|");
         return;
@@ -123,6 +186,17 @@ void Hub::validateNick(Session& session, std::string_view nick)
     session.nick = nick;
     session.state = SessionState::AwaitingInfo;
     queueMessage(session, "$Hello " + session.nick + "|");
+}
+
+bool Hub::isReserved(std::string_view nick) const
+{
+    if (sameNick(nick, HUB_NICK))
+        return true;
+    for (const std::string& reserved : settings.pluginNicks) {
+        if (sameNick(nick, reserved))
+            return true;
+    }
+    return false;
 }
 
 void Hub::updateInfo(Session& session, std::string_view message, std::string_view argument)
@@ -222,10 +296,77 @@ void Hub::broadcast(std::string_view message, const Session* except)
     }
 }
 
+void Hub::queueMessage(Session& session, std::string_view message)
+{
+    if (session.gone)
+        return;
+    // Checked before the message is added, so that one message of any size
+    // gets through.
+    if (session.output.unread() >= MAX_UNREAD_OUTPUT) {
+        drop(session, "stopped reading");
+        return;
+    }
+    if (!makeRoomFor(message.size(), session))
+        return;
+    try {
+        session.output.push(message);
+    } catch (const std::bad_alloc&) {
+        drop(session, "out of memory");
+    }
+}
+
+// While the message would take all output together over the budget, the
+// client with the most output waiting goes, this one included; false when
+// this one went. One that could not fit even alone costs no one else.
+bool Hub::makeRoomFor(std::size_t size, Session& session)
+{
+    if (size > MAX_QUEUED_OUTPUT - session.output.size()) {
+        drop(session, "too much output waiting");
+        return false;
+    }
+    while (OutputQueue::total() + size > MAX_QUEUED_OUTPUT) {
+        Session* largest = &session;
+        for (const auto& other : sessionList) {
+            if (other->output.size() > largest->output.size())
+                largest = other.get();
+        }
+        drop(*largest, "too much output waiting");
+        if (largest == &session)
+            return false;
+    }
+    return true;
+}
+
+// A newcomer takes the place of the oldest connection still logging in when
+// those reach their limit or the hub is full.
+void Hub::makeRoomForNewcomer()
+{
+    Session* oldest = nullptr;
+    std::size_t pending = 0;
+    for (const auto& session : sessionList) {
+        if (session->gone || session->state == SessionState::LoggedIn)
+            continue;
+        if (pending++ == 0)
+            oldest = session.get();
+    }
+    if (oldest != nullptr && (pending >= MAX_PENDING_LOGINS || liveSessionCount() >= MAX_SESSIONS))
+        drop(*oldest, "made room for a newcomer");
+}
+
+std::size_t Hub::liveSessionCount() const
+{
+    std::size_t live = 0;
+    for (const auto& session : sessionList) {
+        if (!session->gone)
+            ++live;
+    }
+    return live;
+}
+
 Session* Hub::findUser(std::string_view nick, SessionState atLeast)
 {
     for (const auto& session : sessionList) {
-        if (session->state >= atLeast && !session->gone && session->nick == nick)
+        if (session->state >= atLeast && !session->gone && sameNick(session->nick, nick))
             return session.get();
     }
     return nullptr;

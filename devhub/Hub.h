@@ -8,21 +8,34 @@
 #include "PluginBridge.h"
 #include "Session.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+struct HubSettings {
+    // No user may log in as one of these, nor as the hub: they are the nicks
+    // the plugins speak with (the history plugin's by default).
+    std::vector<std::string> pluginNicks{"VivuvozIzuzOr"};
+    // A connection that has not logged in by then is closed.
+    std::chrono::seconds loginTimeout{30};
+};
+
 class Hub {
 public:
-    explicit Hub(PluginBridge& plugins);
+    Hub(PluginBridge& plugins, HubSettings settings);
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;
 
-    // A new connection, greeted with the lock.
-    void open(SOCKET socket);
+    // A new connection, greeted with the lock; the hub closes the socket when
+    // it cannot take it.
+    void open(SOCKET socket, Clock::time_point now);
     // Bytes a client sent; a partial message waits for the rest.
     void receive(Session& session, const char* bytes, std::size_t count);
+    // Drops the connections that have not logged in in time.
+    void expireLogins(Clock::time_point now);
     // Forgets the sessions that are gone, telling the others who left.
     void removeGone();
 
@@ -32,6 +45,7 @@ private:
     void handle(Session& session, std::string_view message);
     void handleHandshake(Session& session, std::string_view message);
     void validateNick(Session& session, std::string_view nick);
+    bool isReserved(std::string_view nick) const;
     void updateInfo(Session& session, std::string_view message, std::string_view argument);
     void sendNickList(Session& session);
     void sendInfo(Session& session, std::string_view argument);
@@ -44,9 +58,16 @@ private:
     void welcome(Session& session);
     void refuse(Session& session, std::string_view reason);
     void broadcast(std::string_view message, const Session* except = nullptr);
+    // Queues a message, terminator included, for the client, or drops the
+    // client when it stopped reading or the output does not fit.
+    void queueMessage(Session& session, std::string_view message);
+    bool makeRoomFor(std::size_t size, Session& session);
+    void makeRoomForNewcomer();
+    std::size_t liveSessionCount() const;
     Session* findUser(std::string_view nick, SessionState atLeast);
 
     PluginBridge& plugins;
+    const HubSettings settings;
     std::vector<std::unique_ptr<Session>> sessionList;
     std::uint32_t connectionCount = 0;
 };

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
-// select() watches at most FD_SETSIZE sockets, the listener among them.
-constexpr std::size_t MAX_SESSIONS = FD_SETSIZE - 1;
 constexpr long POLL_MICROSECONDS = 200 * 1000;
+// What one pass sends to one client at most, so that a fast reader of a long
+// reply does not hold up the others.
+constexpr std::size_t MAX_SENT_PER_PASS = 1 << 20;
 
 std::string socketError(const char* what)
 {
@@ -23,12 +25,11 @@ void acceptClient(SOCKET listener, Hub& hub)
     if (client == INVALID_SOCKET)
         return;
     u_long nonBlocking = 1;
-    if (hub.sessions().size() >= MAX_SESSIONS ||
-        ioctlsocket(client, FIONBIO, &nonBlocking) != 0) {
+    if (ioctlsocket(client, FIONBIO, &nonBlocking) != 0) {
         closesocket(client);
         return;
     }
-    hub.open(client);
+    hub.open(client, Clock::now());
 }
 
 void readFrom(Session& session, Hub& hub)
@@ -38,17 +39,26 @@ void readFrom(Session& session, Hub& hub)
     if (received > 0)
         hub.receive(session, buffer, static_cast<std::size_t>(received));
     else if (received == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
-        session.gone = true;  // closed, perhaps in the middle of a message
+        markGone(session);  // closed, perhaps in the middle of a message
 }
 
 void writeTo(Session& session)
 {
-    const int length = static_cast<int>(std::min<std::size_t>(session.output.size(), 1 << 20));
-    const int sent = send(session.socket, session.output.data(), length, 0);
-    if (sent > 0)
-        session.output.erase(0, static_cast<std::size_t>(sent));
-    else if (WSAGetLastError() != WSAEWOULDBLOCK)
-        session.gone = true;
+    std::size_t room = MAX_SENT_PER_PASS;
+    while (!session.output.empty() && room > 0) {
+        const std::string_view next = session.output.next();
+        const int length = static_cast<int>(std::min(next.size(), room));
+        const int sent = send(session.socket, next.data(), length, 0);
+        if (sent <= 0) {
+            if (WSAGetLastError() != WSAEWOULDBLOCK)
+                markGone(session);
+            return;
+        }
+        session.output.consume(static_cast<std::size_t>(sent));
+        room -= static_cast<std::size_t>(sent);
+        if (sent < length)
+            return;  // the socket takes no more for now
+    }
 }
 
 }  // namespace
@@ -124,6 +134,7 @@ void runHubLoop(SOCKET listener, Hub& hub, const std::atomic<bool>& stop)
             if (session->closeWhenSent && session->output.empty())
                 session->gone = true;
         }
+        hub.expireLogins(Clock::now());
         hub.removeGone();
     }
 }

@@ -1,5 +1,16 @@
 #include "Protocol.h"
 
+#include <algorithm>
+
+namespace {
+
+char asciiLower(char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+}  // namespace
+
 void MessageFramer::append(const char* bytes, std::size_t count)
 {
     if (start == received.size()) {
@@ -37,6 +48,14 @@ bool isValidNick(std::string_view nick)
             return false;
     }
     return true;
+}
+
+bool sameNick(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 Command splitCommand(std::string_view message)

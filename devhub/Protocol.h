@@ -30,6 +30,10 @@ private:
 // would let the nick pass for protocol syntax elsewhere.
 bool isValidNick(std::string_view nick);
 
+// Whether two nicks name the same user: hubs of this protocol fold the case
+// of ASCII letters, and only of those, when they compare nicks.
+bool sameNick(std::string_view a, std::string_view b);
+
 // "$Name argument": the name up to the first blank, the argument after it.
 struct Command {
     std::string_view name;

@@ -2,13 +2,14 @@
 
 // One client connection and how far its login has come.
 
+#include "OutputQueue.h"
 #include "Protocol.h"
 
 #include <winsock2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 enum class SessionState {
     AwaitingKey,   // the lock is sent
@@ -17,13 +18,10 @@ enum class SessionState {
     LoggedIn,      // the first "$MyINFO" came: others see the user, the user may chat
 };
 
-// More output than this waiting for a client means it stopped reading: it is
-// dropped rather than buffered without end. One message, however long, is
-// always taken when nothing else waits.
-constexpr std::size_t MAX_PENDING_OUTPUT = 4 * 1024 * 1024;
+using Clock = std::chrono::steady_clock;
 
 struct Session {
-    Session(SOCKET socket, std::uint32_t number, std::string lock);
+    Session(SOCKET socket, std::uint32_t number, std::string lock, Clock::time_point opened);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -34,17 +32,21 @@ struct Session {
     // one, not even a newer session that got the same address.
     const std::uint32_t number;
     const std::string lock;
+    const Clock::time_point opened;
     SessionState state = SessionState::AwaitingKey;
     std::string nick;
     std::string myInfo;  // the latest "$MyINFO", terminator included
     MessageFramer framer;
-    std::string output;  // not yet taken by the socket
+    OutputQueue output;  // not yet taken by the socket
     bool closeWhenSent = false;  // refused: goes once its last answer is out
     bool gone = false;           // to be removed: closed, failed or dropped
+    const char* dropReason = nullptr;  // why the hub dropped it, if it did
 };
 
 // What plugins get as the session's user reference: its number.
 void* userReference(const Session& session);
 
-// Queues a message, terminator included, for the client.
-void queueMessage(Session& session, std::string_view message);
+// Marks the session gone and frees its output at once.
+void markGone(Session& session);
+// The same when the hub drops the client, for `reason`.
+void drop(Session& session, const char* reason);

@@ -54,17 +54,22 @@ def history_lines(reply):
 
 
 class Hub:
-    """devhub.exe with a fresh copy of each plugin, on a free loopback port."""
+    """devhub.exe with a fresh copy of each plugin, on a free loopback port;
+    `options` go on its command line before the port. The history plugin
+    keeps its default number of lines unless given another."""
 
-    def __init__(self, bin_dir, plugins=("history.dll",)):
+    def __init__(self, bin_dir, plugins=("history.dll",), options=(), history_capacity=None):
         self.folder = tempfile.mkdtemp(prefix="devhub-")
         paths = []
         for plugin in plugins:
             # A copy of its own: no settings file from another run beside it.
             shutil.copy(os.path.join(bin_dir, plugin), self.folder)
             paths.append(os.path.join(self.folder, plugin))
+        if history_capacity is not None:
+            with open(os.path.join(self.folder, "history.ini"), "w") as settings:
+                settings.write(str(history_capacity))
         self.process = subprocess.Popen(
-            [WINE_RUN, os.path.join(bin_dir, "devhub.exe"), "0"] + paths,
+            [WINE_RUN, os.path.join(bin_dir, "devhub.exe")] + list(options) + ["0"] + paths,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             start_new_session=True)
         self.lines = []
@@ -107,6 +112,15 @@ class Hub:
 
     def running(self):
         return self.process.poll() is None
+
+    def peak_memory(self):
+        """The most memory the hub has held at once, in bytes, as Linux counts
+        the Wine process it runs in."""
+        with open("/proc/%d/status" % self.process.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+        raise AssertionError("no VmHWM for the hub's process")
 
     def stop(self):
         """Asks the hub to stop as Ctrl+C would, then makes sure it has."""

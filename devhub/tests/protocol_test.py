@@ -24,11 +24,23 @@ def history_reply(message):
     return message.startswith(b"<VivuvozIzuzOr> ")
 
 
+def fill_history(talker, count=100):
+    """Says `count` lines of 60 kB, 6 MB for the plugin's default 100 lines;
+    answers them as the plugin stores them."""
+    lines = [b"<%s> %03d %s" % (talker.nick, n, b"y" * 60000) for n in range(count)]
+    for line in lines:
+        talker.send(line + b"|")
+        talker.wait_for(line)
+    return lines
+
+
 class HubTest(unittest.TestCase):
     plugins = ("history.dll",)
+    options = ()
+    history_capacity = None
 
     def setUp(self):
-        self.hub = dchub.Hub(BIN_DIR, self.plugins)
+        self.hub = dchub.Hub(BIN_DIR, self.plugins, self.options, self.history_capacity)
         self.clients = []
 
     def tearDown(self):
@@ -52,6 +64,8 @@ class HubTest(unittest.TestCase):
 
 
 class LoginTest(HubTest):
+    options = ("--reserve-nick", "Probe")
+
     def test_refuses_connections_that_skip_or_fail_the_key(self):
         for first in (b"<mallory> hello|",
                       b"$ValidateNick mallory|",
@@ -73,14 +87,18 @@ class LoginTest(HubTest):
                     b"||$ValidateNick alice|")
         client.wait_for(b"$Hello alice")
 
-    def test_denies_invalid_and_taken_nicks_and_lets_the_client_try_again(self):
+    def test_denies_invalid_taken_and_reserved_nicks_and_lets_the_client_try_again(self):
         self.login(b"alice")
+        self.login(b"\xe4ve")  # "ä" in Windows-1252
         waiting = self.connect()
         waiting.handshake()
         waiting.send(b"$ValidateNick bob|")  # validated, not yet logged in
         waiting.wait_for(b"$Hello bob")
+        # Taken and reserved nicks whatever the case of their ASCII letters:
+        # the hub's own, the history plugin's and one from the command line.
         for nick in (b"", b"two words", b"dollar$sign", b"<angle>", b"tab\there",
-                     b"x" * 65, b"alice", b"bob"):
+                     b"x" * 65, b"alice", b"ALICE", b"bob", b"Bob", b"Hub", b"hUB",
+                     b"VivuvozIzuzOr", b"vivuvozizuzor", b"Probe", b"PROBE"):
             with self.subTest(nick=nick):
                 client = self.connect()
                 client.handshake()
@@ -88,6 +106,10 @@ class LoginTest(HubTest):
                 self.assertEqual(client.next_message(), b"$ValidateDenide " + nick)
                 client.send(b"$ValidateNick other" + str(len(self.clients)).encode() + b"|")
                 self.assertTrue(client.next_message().startswith(b"$Hello other"))
+        # Only ASCII letters fold: "Ä" is someone else than "ä".
+        for nick in (b"Hubert", b"\xc4ve"):
+            with self.subTest(nick=nick):
+                self.login(nick)
 
     def test_announces_arrivals_and_departures_and_lists_users(self):
         alice = self.login(b"alice")
@@ -102,6 +124,66 @@ class LoginTest(HubTest):
         alice.wait_for(b"$Quit bob")
         # The nick is free again.
         self.login(b"bob")
+
+    def test_connections_held_open_in_the_login_do_not_lock_out_newcomers(self):
+        alice = self.login(b"alice")
+        # More than the hub has room for, and far from their 30 seconds.
+        held = [self.connect() for _ in range(300)]
+        # The oldest went to make room for later ones, long before their time.
+        self.assertTrue(held[0].wait_closed())
+        bob = self.login(b"bob")
+        bob.chat(b"made it")
+        alice.wait_for(b"<bob> made it")
+
+
+class LoginTimeoutTest(HubTest):
+    options = ("--login-timeout", "3")
+
+    def test_closes_connections_that_have_not_logged_in_in_time(self):
+        alice = self.login(b"alice")
+        silent = self.connect()
+        keyed = self.connect()
+        keyed.handshake()
+        named = self.connect()
+        named.handshake()
+        named.send(b"$ValidateNick named|")
+        named.wait_for(b"$Hello named")
+        # Talking is not logging in.
+        chatty = self.connect()
+        chatty.handshake()
+        for _ in range(3):
+            chatty.send(b"|$Supports NoHello|$GetNickList|")
+            time.sleep(0.3)
+        stages = {"silent": silent, "keyed": keyed, "named": named, "chatty": chatty}
+        for stage, client in stages.items():
+            with self.subTest(stage=stage, within="the timeout"):
+                self.assertFalse(client.wait_closed(0.1))
+        for stage, client in stages.items():
+            with self.subTest(stage=stage, within="the timeout and a margin"):
+                self.assertTrue(client.wait_closed())
+        alice.chat(b"logged in in time")
+        alice.wait_for(b"<alice> logged in in time")
+
+
+class LongReplyTest(HubTest):
+    # Replies of 18 MB: far more than the output cap and all that the
+    # sockets on both sides buffer together.
+    history_capacity = 300
+
+    def test_a_reply_longer_than_the_output_cap_reaches_a_client_that_reads_slowly(self):
+        talker = self.login(b"talker")
+        stored = fill_history(talker, 300)
+        # A small window: the reply waits in the hub while the asker takes it.
+        asker = self.connect(receive_buffer=4096).login(b"asker")
+        asker.send(b"<asker> hello|<asker> !history|")
+        talker.wait_for(b"<asker> hello")
+        # Ordinary output arrives while most of the reply still waits.
+        for n in range(20):
+            talker.chat(b"meanwhile %d" % n)
+        talker.sync()
+        reply = asker.wait_for(history_reply, 60)
+        self.assertEqual(stored_lines(reply), stored[1:] + [b"<asker> hello"])
+        asker.wait_for(b"<talker> meanwhile 19")
 
 
 class ChatTest(HubTest):
@@ -256,6 +338,20 @@ class AbuseTest(HubTest):
             talker.chat(text)
             talker.wait_for(b"<talker> " + text)
         self.assertTrue(stalled.wait_closed(30))
+
+    def test_clients_that_ask_for_long_replies_and_stop_reading_cost_only_their_connections(self):
+        talker = self.login(b"talker")
+        stored = fill_history(talker)
+        hogs = [self.connect(receive_buffer=4096).login(b"hog%d" % n) for n in range(150)]
+        for hog in hogs:
+            hog.chat(b"!history")
+        # Asked after all of them: the hub has read their requests by then.
+        asker = self.login(b"asker")
+        asker.chat(b"!history")
+        self.assertEqual(stored_lines(asker.wait_for(history_reply, 60)), stored)
+        # Replies to all of them would come to 900 MB.
+        self.assertLess(self.hub.peak_memory(), 512 << 20)
+        self.hub.wait_for_output(r"^hog\d+ dropped: too much output waiting$")
 
 
 if __name__ == "__main__":
