@@ -6,24 +6,6 @@
 
 namespace {
 
-// The names of the files in folder, sorted.
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What a save leaves in the folder of a fresh copy: nothing but its file.
 const std::vector<std::string> DLL_AND_SETTINGS = {"history.dll", "history.ini"};
 
