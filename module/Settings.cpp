@@ -18,8 +18,8 @@ std::string settingsFilePath()
     return settings;
 }
 
-// Only as far as the number goes: whatever follows it is never read, so a
-// file of any size costs the loader lock no more than a short one.
+// Reads as far as the number goes and never what follows it, however large
+// the file: the loader lock is held meanwhile.
 void loadSettings()
 {
     const std::string path = settingsFilePath();
