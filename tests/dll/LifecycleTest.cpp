@@ -109,10 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableSettingsTest,
                              return std::string(info.param.name);
                          });
 
-// Wine keeps a file's hidden attribute where the file system takes extended
-// attributes, so this shows the attributes kept; it keeps no access list on
-// files, so that the replace keeps the operator's access list shows on
-// Windows only.
+// Wine stores a file's hidden attribute where the file system takes extended
+// attributes, so this shows the attributes kept (Wine's ReplaceFileA carries
+// none over; the plugin gives them to the new file itself). Wine keeps no
+// access list of a file beyond its Unix permissions, so that the operator's
+// access list is kept shows on Windows only.
 TEST_F(LifecycleTest, SaveKeepsTheAttributesSetOnTheFile)
 {
     unload();
