@@ -70,8 +70,9 @@ bool putInPlace(const std::string& path, const char* replacement, DWORD attribut
 // The number goes to a file that this call alone creates beside the settings
 // file, so no other process writes into it, and replaces the settings file
 // only once complete. A read-only file, or a folder in the file's place, is
-// left alone: replacing either works on some platforms only. Nothing between creating the temporary file and
-// removing it can throw, so it never stays behind.
+// left alone: replacing either works on some platforms only. Nothing between
+// creating the temporary file and removing it can throw, so it never stays
+// behind.
 void saveSettings()
 {
     const std::string path = settingsFilePath();
