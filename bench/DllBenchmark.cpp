@@ -177,7 +177,7 @@ public:
     ~PluginCopy()
     {
         unloadPluginLibrary(plugin);
-        for (const char* name : {"history.dll", "history.ini", "history.ini.new"})
+        for (const char* name : {"history.dll", "history.ini"})
             DeleteFileA(file(name).c_str());
         RemoveDirectoryA(folder_.c_str());
     }

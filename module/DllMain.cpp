@@ -7,11 +7,22 @@ namespace {
 
 const char INSTANCE_MUTEX_NAME[] = "TivoraVivuvozIzuzOr";
 
+// Settings that cannot be read or written are left as they are, and the
+// steps after them run all the same: a skipped mutex step would let a
+// second copy start as a first, or keep every later copy refused.
+void runSettingsStep(void (*step)())
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 void attachProcess(HINSTANCE instance)
 {
     moduleInstance = instance;
     InitializeCriticalSection(&historyLock);
-    loadSettings();
+    runSettingsStep(loadSettings);
     SetLastError(0);
     instanceMutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
     alreadyLoaded = instanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -21,7 +32,7 @@ void attachProcess(HINSTANCE instance)
 void detachProcess()
 {
     DeleteCriticalSection(&historyLock);
-    saveSettings();
+    runSettingsStep(saveSettings);
     if (instanceMutex != nullptr)
         CloseHandle(instanceMutex);
 }
@@ -32,13 +43,9 @@ void detachProcess()
 // failure reported to the loader.
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
-    try {
-        if (reason == DLL_PROCESS_ATTACH)
-            attachProcess(instance);
-        else if (reason == DLL_PROCESS_DETACH)
-            detachProcess();
-    } catch (...) {
-        // Settings that cannot be read or written are left as they are.
-    }
+    if (reason == DLL_PROCESS_ATTACH)
+        attachProcess(instance);
+    else if (reason == DLL_PROCESS_DETACH)
+        detachProcess();
     return TRUE;
 }

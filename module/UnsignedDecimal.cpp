@@ -1,22 +1,39 @@
 #include "UnsignedDecimal.h"
 
 #include <cctype>
+#include <iterator>
 #include <limits>
+#include <sstream>
 
-std::optional<std::uint32_t> parseUnsignedDecimal(const std::string& text)
+namespace {
+
+bool isDigit(char c)
 {
-    std::size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-        ++at;
+    return c >= '0' && c <= '9';
+}
 
-    const std::size_t firstDigit = at;
+}  // namespace
+
+std::optional<std::uint32_t> readUnsignedDecimal(std::istream& in)
+{
+    std::istreambuf_iterator<char> at(in);
+    const std::istreambuf_iterator<char> end;
+    while (at != end && std::isspace(static_cast<unsigned char>(*at)))
+        ++at;
+    if (at == end || !isDigit(*at))
+        return std::nullopt;
+
     std::uint64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    for (; at != end && isDigit(*at); ++at) {
+        value = value * 10 + static_cast<std::uint64_t>(*at - '0');
         if (value > std::numeric_limits<std::uint32_t>::max())
             return std::nullopt;
     }
-    if (at == firstDigit)
-        return std::nullopt;
     return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::uint32_t> parseUnsignedDecimal(const std::string& text)
+{
+    std::istringstream in(text);
+    return readUnsignedDecimal(in);
 }

@@ -31,7 +31,10 @@ void showCapacity(HWND dialog)
 }
 
 // The text is parsed here rather than by GetDlgItemInt, whose unsigned mode
-// takes "-5" as 4294967291 on some platforms and refuses it on others.
+// refuses "-5" on Windows but takes it as 4294967291 under Wine. The rules
+// are Windows' (digits after leading blanks, up to the first other
+// character, none beyond 4294967295), but any white space counts as a blank,
+// as in the settings file, and the text may be of any length.
 void applyCapacity(HWND dialog)
 {
     const std::uint32_t capacity = parseUnsignedDecimal(itemText(dialog, IDC_TEXT)).value_or(0);

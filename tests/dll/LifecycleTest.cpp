@@ -1,8 +1,13 @@
 #include "tests/support/PluginFixture.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
+
+// What a save leaves in the folder of a fresh copy: nothing but its file.
+const std::vector<std::string> DLL_AND_SETTINGS = {"history.dll", "history.ini"};
 
 class LifecycleTest : public PluginTest {
 protected:
@@ -50,7 +55,7 @@ TEST_P(SettingsFileTest, ReadsTheCapacityAtLoadAndWritesItAtUnload)
     EXPECT_EQ(keptOf(260), c.capacity);
     unload();
     EXPECT_EQ(readFile(settingsPath()), c.savedFile);
-    EXPECT_FALSE(fileExists(settingsPath() + ".new"));
+    EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,42 +75,58 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct UnwritableCase {
     const char* name;
-    bool readOnlySettings;
-    bool temporaryBlocked;
+    bool folderInItsPlace;  // else a read-only file
 };
 
 class UnwritableSettingsTest : public LifecycleTest,
                                public ::testing::WithParamInterface<UnwritableCase> {};
 
 // "0250" loads as 250 and would be saved as "250", so the file tells
-// whether the save replaced it.
-TEST_P(UnwritableSettingsTest, FailedSaveKeepsTheOldFile)
+// whether a save replaced it. Wine's ReplaceFileA would move a folder aside.
+TEST_P(UnwritableSettingsTest, SaveLeavesItAsItIs)
 {
-    const UnwritableCase& c = GetParam();
     unload();
-    writeFile(settingsPath(), "0250");
-    if (c.temporaryBlocked) {
-        ASSERT_TRUE(CreateDirectoryA((settingsPath() + ".new").c_str(), nullptr));
+    const std::string settings =
+        GetParam().folderInItsPlace ? settingsPath() + "\\history.ini" : settingsPath();
+    if (GetParam().folderInItsPlace) {
+        DeleteFileA(settingsPath().c_str());
+        ASSERT_TRUE(CreateDirectoryA(settingsPath().c_str(), nullptr));
     }
-    if (c.readOnlySettings)
-        SetFileAttributesA(settingsPath().c_str(), FILE_ATTRIBUTE_READONLY);
+    writeFile(settings, "0250");
+    if (!GetParam().folderInItsPlace)
+        SetFileAttributesA(settings.c_str(), FILE_ATTRIBUTE_READONLY);
     load();
     unload();
 
-    EXPECT_EQ(readFile(settingsPath()), "0250");
-    if (!c.temporaryBlocked) {
-        EXPECT_FALSE(fileExists(settingsPath() + ".new"));
-    }
-    SetFileAttributesA(settingsPath().c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA((settingsPath() + ".new").c_str());
+    EXPECT_EQ(readFile(settings), "0250");
+    EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, UnwritableSettingsTest,
-                         ::testing::Values(UnwritableCase{"ReadOnlySettingsFile", true, false},
-                                           UnwritableCase{"TemporaryFileBlocked", false, true}),
+INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableSettingsTest,
+                         ::testing::Values(UnwritableCase{"ReadOnlyFile", false},
+                                           UnwritableCase{"FolderInItsPlace", true}),
                          [](const ::testing::TestParamInfo<UnwritableCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Wine stores a file's hidden attribute where the file system takes extended
+// attributes, so this shows the attributes kept (Wine's ReplaceFileA carries
+// none over; the plugin gives them to the new file itself). Wine keeps no
+// access list of a file beyond its Unix permissions, so that the operator's
+// access list is kept shows on Windows only.
+TEST_F(LifecycleTest, SaveKeepsTheAttributesSetOnTheFile)
+{
+    unload();
+    writeFile(settingsPath(), "0250");
+    SetFileAttributesA(settingsPath().c_str(), FILE_ATTRIBUTE_HIDDEN);
+    if ((GetFileAttributesA(settingsPath().c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0)
+        GTEST_SKIP() << "this file system keeps no hidden attribute";
+    load();
+    unload();
+
+    EXPECT_EQ(readFile(settingsPath()), "250");
+    EXPECT_NE(GetFileAttributesA(settingsPath().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
 
 TEST_F(LifecycleTest, SettingsFileSitsBesideTheModuleWhateverItsExtension)
 {
@@ -119,24 +140,40 @@ TEST_F(LifecycleTest, SettingsFileSitsBesideTheModuleWhateverItsExtension)
     EXPECT_EQ(keptOf(10), 3u);
 }
 
-// Runs the probe program on the DLL and answers its exit code.
-DWORD runInitProbe(const std::string& dll)
+// Starts one of the test programs beside this one; null when it cannot.
+HANDLE startProgram(const std::string& name, const std::string& arguments)
 {
-    std::string command = "\"" + programFolder() + "\\init_probe.exe\" \"" + dll + "\"";
+    std::string command = "\"" + programFolder() + "\\" + name + "\" " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
-        return GetLastError();
-    DWORD exitCode = STILL_ACTIVE;
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    else
-        TerminateProcess(process.hProcess, 99);
+        return nullptr;
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    return process.hProcess;
+}
+
+const DWORD PROGRAM_TIMEOUT_MS = 60000;
+
+// Waits for the program to end, or ends it when it does not, and answers
+// its exit code.
+DWORD exitCodeOf(HANDLE process)
+{
+    DWORD exitCode = STILL_ACTIVE;
+    if (WaitForSingleObject(process, PROGRAM_TIMEOUT_MS) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process, &exitCode);
+    else
+        TerminateProcess(process, 99);
+    CloseHandle(process);
     return exitCode;
+}
+
+// Runs the probe program on the DLL and answers its exit code.
+DWORD runInitProbe(const std::string& dll)
+{
+    const HANDLE process = startProgram("init_probe.exe", "\"" + dll + "\"");
+    return process == nullptr ? GetLastError() : exitCodeOf(process);
 }
 
 const DWORD PROBE_REFUSED_UNASKED = 1;
@@ -180,6 +217,128 @@ TEST_F(LifecycleTest, OnceEveryCopyIsGoneTheNextIsAFirstCopyAgain)
     EXPECT_EQ(runInitProbe(dllPath()), PROBE_ASKED_AS_FIRST_COPY);
     load();
     EXPECT_NE(start(), nullptr);
+}
+
+// 250 and then well over a GiB of NUL bytes, more than a string can hold:
+// the number is read and nothing after it, so the load is quick and goes on
+// to take the instance mutex. The file is sparse, so making it is quick too.
+TEST_F(LifecycleTest, HugeSettingsFileCostsTheLoadNothing)
+{
+    const LONG HUGE_FILE_BYTES = 1200L * 1024 * 1024;
+    unload();
+    writeFile(settingsPath(), "250");
+    const HANDLE file = CreateFileA(settingsPath().c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const bool extended = SetFilePointer(file, HUGE_FILE_BYTES, nullptr, FILE_BEGIN) !=
+                              INVALID_SET_FILE_POINTER &&
+                          SetEndOfFile(file);
+    CloseHandle(file);
+    ASSERT_TRUE(extended);
+
+    const DWORD started = GetTickCount();
+    load();
+    const DWORD loadMs = GetTickCount() - started;
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(keptOf(260), 250u);
+    // Reading the whole file takes seconds here.
+    EXPECT_LT(loadMs, 1000u);
+    EXPECT_EQ(runInitProbe(dllPath()), PROBE_REFUSED_UNASKED);
+}
+
+// Wine's ReplaceFileA moves the old file aside under a name of its own,
+// rf....tmp, and leaves that name behind when another process has just moved
+// the file away: a file of Wine's, not the plugin's. What Windows'
+// ReplaceFileA does in that case only Windows can show.
+std::vector<std::string> namesLeftByThePlugin(const std::string& folder)
+{
+    std::vector<std::string> names = namesIn(folder);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                   return name.size() > 6 && name.compare(0, 2, "rf") == 0 &&
+                                          name.compare(name.size() - 4, 4, ".tmp") == 0;
+                               }),
+                names.end());
+    return names;
+}
+
+// A process of its own that loads the DLL and unloads it on cue, round after
+// round (unload_probe).
+class UnloadProbe {
+public:
+    UnloadProbe(const std::string& dll, const std::string& events, const std::string& unloadCue,
+                int rounds)
+        : load_(CreateEventA(nullptr, FALSE, FALSE, (events + "-load").c_str())),
+          loaded_(CreateEventA(nullptr, FALSE, FALSE, (events + "-loaded").c_str())),
+          unloaded_(CreateEventA(nullptr, FALSE, FALSE, (events + "-unloaded").c_str())),
+          process_(startProgram("unload_probe.exe", "\"" + dll + "\" " + events + " " +
+                                                        unloadCue + " " + std::to_string(rounds)))
+    {
+    }
+    ~UnloadProbe()
+    {
+        // A test that stopped early gives no more cues.
+        if (process_ != nullptr && ::testing::Test::HasFailure()) {
+            TerminateProcess(process_, 99);
+            CloseHandle(process_);
+        }
+        else if (process_ != nullptr) {
+            EXPECT_EQ(exitCodeOf(process_), 0u) << "unload probe";
+        }
+        for (HANDLE event : {load_, loaded_, unloaded_})
+            CloseHandle(event);
+    }
+    UnloadProbe(const UnloadProbe&) = delete;
+    UnloadProbe& operator=(const UnloadProbe&) = delete;
+
+    bool started() const { return process_ != nullptr; }
+    bool load() { return SetEvent(load_) && cued(loaded_); }
+    bool unloaded() { return cued(unloaded_); }
+
+private:
+    static bool cued(HANDLE event)
+    {
+        return WaitForSingleObject(event, PROGRAM_TIMEOUT_MS) == WAIT_OBJECT_0;
+    }
+
+    HANDLE load_;
+    HANDLE loaded_;
+    HANDLE unloaded_;
+    HANDLE process_;
+};
+
+// Two hubs that loaded the same DLL file unload at the same moment, each
+// saving its own capacity. "0250" is in the file while they run, so a round
+// in which neither saved shows too.
+TEST_F(LifecycleTest, TwoProcessesUnloadingTogetherLeaveOneOfTheirNumbersWhole)
+{
+    const int ROUNDS = 100;
+    unload();
+    const std::string events = "history-test-" + std::to_string(GetCurrentProcessId());
+    const std::string unloadCue = events + "-unload";
+    const HANDLE unloadAll = CreateEventA(nullptr, TRUE, FALSE, unloadCue.c_str());
+    ASSERT_NE(unloadAll, nullptr);
+    {
+        UnloadProbe largest(dllPath(), events + "-largest", unloadCue, ROUNDS);
+        UnloadProbe seven(dllPath(), events + "-seven", unloadCue, ROUNDS);
+        ASSERT_TRUE(largest.started() && seven.started());
+        for (int round = 1; round <= ROUNDS; ++round) {
+            writeFile(settingsPath(), "4294967295");
+            ASSERT_TRUE(largest.load());
+            writeFile(settingsPath(), "7");
+            ASSERT_TRUE(seven.load());
+            writeFile(settingsPath(), "0250");
+            SetEvent(unloadAll);
+            ASSERT_TRUE(largest.unloaded() && seven.unloaded());
+            ResetEvent(unloadAll);
+
+            const std::string saved = readFile(settingsPath());
+            ASSERT_TRUE(saved == "4294967295" || saved == "7")
+                << "round " << round << ": \"" << saved << "\"";
+            ASSERT_EQ(namesLeftByThePlugin(folder.path()), DLL_AND_SETTINGS) << "round " << round;
+        }
+    }
+    CloseHandle(unloadAll);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The folder that holds the test programs and the built history.dll.
 std::string programFolder();
@@ -28,7 +29,8 @@ private:
 
 std::string readFile(const std::string& path);  // empty when missing
 void writeFile(const std::string& path, const std::string& bytes);
-bool fileExists(const std::string& path);
+// The names of the entries in folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder);
 
 // Each test gets its own copy of history.dll in its own folder, so that its
 // state and its settings file start fresh, and a recording host reset.
