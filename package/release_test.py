@@ -229,6 +229,13 @@ class ZipTest(unittest.TestCase):
             b"<VivuvozIzuzOr> history plugin for Tivora version 0.3 by quellmor\r\n",
             b"There are currently no recorded chatter in the history list.\r\n",
             b"history.ini",
+            b"Windows XP SP3",
+            b"VirtualStore",
+            b"ANSI code page",
+            b"SHA256SUMS",
+            b"certutil -hashfile history-0.3-win32.zip SHA256\r\n",
+            b"Get-FileHash history-0.3-win32.zip -Algorithm SHA256\r\n",
+            b"NOTICE-gcc-runtime.txt and\r\nNOTICE-mingw-w64-runtime.txt",
         ]
         for text in texts:
             with self.subTest(text):
