@@ -51,7 +51,8 @@ void giveBack(ExceptionGlobals* record)
 class ThreadRecords {
 public:
     ThreadRecords() : slot_(TlsAlloc()) {}
-    // Threads still running keep a heap record, if they took one.
+    // A thread still running that took a record from the heap leaves it:
+    // no other thread can reach it.
     ~ThreadRecords()
     {
         releaseThisThreads();

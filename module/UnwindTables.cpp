@@ -28,7 +28,7 @@ extern IMAGE_DOS_HEADER __ImageBase;
 namespace {
 
 // The linker keeps eight characters of a section name in an image.
-const char EH_FRAME_SECTION[IMAGE_SIZEOF_SHORT_NAME] = {'.', 'e', 'h', '_', 'f', 'r', 'a', 'm'};
+const char EH_FRAME_SECTION[] = ".eh_fram";
 
 const void* unwindTables()
 {
@@ -36,7 +36,7 @@ const void* unwindTables()
     const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + __ImageBase.e_lfanew);
     const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
     for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
-        if (std::memcmp(section->Name, EH_FRAME_SECTION, sizeof EH_FRAME_SECTION) == 0)
+        if (std::memcmp(section->Name, EH_FRAME_SECTION, IMAGE_SIZEOF_SHORT_NAME) == 0)
             return base + section->VirtualAddress;
     }
     return nullptr;
