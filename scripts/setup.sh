@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ clang libclang-rt-dev valgrind python3
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
+  # Another MinGW program's GCC runtime, for a test of the DLL beside it.
   gcc-mingw-w64-i686-posix-runtime
   googletest libgtest-dev libbenchmark-dev
   wine wine32:i386 fonts-wine
