@@ -5,14 +5,13 @@
 // must come back to the host, which goes on, and once memory is back the
 // plugin works as before.
 
+#include "tests/support/MemoryExhaustion.h"
 #include "tests/support/PluginFixture.h"
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 #include <tuple>
-#include <vector>
 
 namespace {
 
@@ -20,56 +19,6 @@ const char RUNTIME[] = "libgcc_s_dw2-1.dll";
 void* const USER = reinterpret_cast<void*>(0x1234);
 // Longer than any block the heap keeps free once memory is taken.
 const std::string LONG_MESSAGE = "<b> " + std::string(64 * 1024, 'x') + "|";
-
-// Takes all the address space the process has left, then every block its
-// heap still holds, so that every allocation fails; gives all of it back
-// when it goes. Allocates nothing itself once it has started taking.
-class MemoryExhaustion {
-public:
-    MemoryExhaustion()
-    {
-        regions_.reserve(4096);
-        blocks_.reserve(65536);
-        for (SIZE_T size = SIZE_T{1} << 30; size >= 64 * 1024; size /= 2) {
-            while (regions_.size() < regions_.capacity()) {
-                void* region = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-                if (region == nullptr)
-                    break;
-                regions_.push_back(region);
-            }
-        }
-        for (std::size_t size = std::size_t{1} << 20; size >= 1; size /= 2) {
-            while (blocks_.size() < blocks_.capacity()) {
-                void* block = std::malloc(size);
-                if (block == nullptr)
-                    break;
-                blocks_.push_back(block);
-            }
-        }
-    }
-    ~MemoryExhaustion()
-    {
-        for (void* block : blocks_)
-            std::free(block);
-        for (void* region : regions_)
-            VirtualFree(region, 0, MEM_RELEASE);
-    }
-    MemoryExhaustion(const MemoryExhaustion&) = delete;
-    MemoryExhaustion& operator=(const MemoryExhaustion&) = delete;
-
-    // Whether not even one byte can be had: false when the limits on
-    // regions or blocks kept some memory out of reach.
-    static bool complete()
-    {
-        void* byte = std::malloc(1);
-        std::free(byte);
-        return byte == nullptr;
-    }
-
-private:
-    std::vector<void*> regions_;
-    std::vector<void*> blocks_;
-};
 
 enum class LoadOrder { RuntimeFirst, PluginFirst };
 
