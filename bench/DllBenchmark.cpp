@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -56,29 +56,47 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// What every thread of a timed run shares.
+struct Start {
+    const std::function<void()>& call;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+};
+
+DWORD WINAPI callShare(void* context)
+{
+    Start& start = *static_cast<Start*>(context);
+    ++start.ready;
+    while (!start.go)
+        SwitchToThread();
+    for (int i = 0; i < MESSAGES_PER_THREAD; ++i)
+        start.call();
+    return 0;
+}
+
 // Seconds from releasing the threads, all started and waiting, until the
 // last one is done with its share of calls.
 double timeThreads(int threads, const std::function<void()>& call)
 {
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::vector<std::thread> workers;
+    Start start{call};
+    std::vector<HANDLE> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            ++ready;
-            while (!go)
-                std::this_thread::yield();
-            for (int i = 0; i < MESSAGES_PER_THREAD; ++i)
-                call();
-        });
+        const HANDLE worker = CreateThread(nullptr, 0, callShare, &start, 0, nullptr);
+        if (worker == nullptr) {
+            std::fprintf(stderr, "dll_benchmark: cannot start a thread\n");
+            std::exit(1);
+        }
+        workers.push_back(worker);
     }
-    while (ready < threads)
-        std::this_thread::yield();
-    const double start = now();
-    go = true;
-    for (std::thread& worker : workers)
-        worker.join();
-    return now() - start;
+    while (start.ready < threads)
+        SwitchToThread();
+    const double begin = now();
+    start.go = true;
+    WaitForMultipleObjects(static_cast<DWORD>(workers.size()), workers.data(), TRUE, INFINITE);
+    const double seconds = now() - begin;
+    for (HANDLE worker : workers)
+        CloseHandle(worker);
+    return seconds;
 }
 
 // Lines per second, the median of the repetitions.

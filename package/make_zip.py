@@ -6,8 +6,9 @@ Usage: make_zip.py OUTPUT.zip NAME=PATH...
 Entries go in the order given, all with one fixed time, Windows attributes
 and no extra fields, so nothing of the build machine, its clock, its umask or
 its folder order gets in. Entries named *.txt are for Notepad and get CRLF
-line ends whatever the checkout has. Prints the SHA-256 of every entry and of
-the zip in the form sha256sum reads.
+line ends whatever the checkout has. Writes the SHA-256 of every entry and of
+the zip to SHA256SUMS beside the zip, in the form sha256sum reads, and prints
+them.
 """
 
 import hashlib
@@ -56,8 +57,10 @@ def main(arguments):
 
     with open(output, "rb") as file:
         digests.append((sha256(file.read()), os.path.basename(output)))
-    for digest, name in digests:
-        print(f"{digest}  {name}")
+    sums = "".join(f"{digest}  {name}\n" for digest, name in digests)
+    with open(os.path.join(os.path.dirname(output), "SHA256SUMS"), "w", newline="\n") as file:
+        file.write(sums)
+    print(sums, end="")
     return 0
 
 

@@ -2,14 +2,17 @@
 """Checks what an operator gets: the DLL's bytes and the release zip.
 
 Run by ctest, which names the build's version in HISTORY_VERSION and the
-files in HISTORY_DLL, HISTORY_ZIP, HISTORY_LICENSE, HISTORY_SOURCE_DIR and
-HISTORY_BINARY_DIR. The wording of every text is spelled out here; only the
+files in HISTORY_DLL, HISTORY_ZIP, HISTORY_LICENSE, HISTORY_SOURCE_DIR,
+HISTORY_BINARY_DIR, HISTORY_GCC_NOTICE, HISTORY_MINGW_NOTICE and
+HISTORY_OBJDUMP. The wording of every text is spelled out here; only the
 version comes from the build.
 """
 
+import hashlib
 import os
 import re
 import struct
+import subprocess
 import unittest
 import zipfile
 
@@ -19,6 +22,9 @@ ZIP = os.environ.get("HISTORY_ZIP", "")
 LICENSE = os.environ.get("HISTORY_LICENSE", "")
 SOURCE_DIR = os.environ.get("HISTORY_SOURCE_DIR", "")
 BINARY_DIR = os.environ.get("HISTORY_BINARY_DIR", "")
+GCC_NOTICE = os.environ.get("HISTORY_GCC_NOTICE", "")
+MINGW_NOTICE = os.environ.get("HISTORY_MINGW_NOTICE", "")
+OBJDUMP = os.environ.get("HISTORY_OBJDUMP", "")
 
 EXPORT_DIRECTORY = 0
 RESOURCE_DIRECTORY = 2
@@ -142,6 +148,18 @@ class DllTest(unittest.TestCase):
                 value = re.escape(utf16(key + "\0")) + b"(?:\0\0)?" + re.escape(utf16(VERSION + "\0"))
                 self.assertRegex(self.image, value)
 
+    # An x86 image installs an SEH handler by writing its record's address to
+    # fs:[0]. The header promises no handler is ever called in this image,
+    # so no instruction in it may write there.
+    def test_code_installs_no_seh_handler(self):
+        if not OBJDUMP:
+            self.skipTest("no objdump named")
+        code = subprocess.run([OBJDUMP, "-d", "-j", ".text", DLL], check=True,
+                              capture_output=True, text=True).stdout
+        self.assertIn("\tret", code)
+        writes = re.findall(r"^.*,%fs:0x0$", code, re.M)
+        self.assertEqual(writes, [])
+
     # The About box wraps the lines to fit its width, so only the words and
     # their order must match.
     def test_about_text_carries_the_licence_word_for_word(self):
@@ -152,7 +170,8 @@ class DllTest(unittest.TestCase):
 
 
 class ZipTest(unittest.TestCase):
-    NAMES = ["history.dll", "operator-guide.txt", "LICENSE.txt"]
+    NAMES = ["history.dll", "operator-guide.txt", "LICENSE.txt",
+             "NOTICE-gcc-runtime.txt", "NOTICE-mingw-w64-runtime.txt"]
 
     @classmethod
     def setUpClass(cls):
@@ -165,11 +184,32 @@ class ZipTest(unittest.TestCase):
     def test_is_named_for_the_version(self):
         self.assertEqual(os.path.basename(ZIP), f"history-{VERSION}-win32.zip")
 
-    def test_holds_the_dll_guide_and_licence_in_that_order(self):
+    def test_holds_the_dll_guide_licence_and_notices_in_that_order(self):
         self.assertEqual(self.archive.namelist(), self.NAMES)
         self.assertEqual(self.archive.read("history.dll"), read(DLL))
         self.assertEqual(self.archive.read("LICENSE.txt"), crlf(read(LICENSE)))
         self.assertIsNone(self.archive.testzip())
+
+    # The DLL carries libstdc++, libgcc and the mingw-w64 start-up code: their
+    # notices travel with it, as Debian's copyright files give them.
+    def test_notices_are_debians_for_what_the_dll_carries(self):
+        notices = [
+            ("NOTICE-gcc-runtime.txt", GCC_NOTICE, [b"libstdc++", b"GCC RUNTIME LIBRARY EXCEPTION"]),
+            ("NOTICE-mingw-w64-runtime.txt", MINGW_NOTICE, [b"mingw-w64", b"ZPL-2.1"]),
+        ]
+        for name, source, covers in notices:
+            with self.subTest(name):
+                notice = self.archive.read(name)
+                self.assertEqual(notice, crlf(read(source)))
+                for text in covers:
+                    self.assertIn(text, notice)
+
+    def test_sha256sums_beside_the_zip_name_it_and_every_entry(self):
+        sums = read(os.path.join(os.path.dirname(ZIP), "SHA256SUMS")).decode()
+        expected = [(hashlib.sha256(self.archive.read(name)).hexdigest(), name)
+                    for name in self.NAMES]
+        expected.append((hashlib.sha256(read(ZIP)).hexdigest(), os.path.basename(ZIP)))
+        self.assertEqual(sums, "".join(f"{digest}  {name}\n" for digest, name in expected))
 
     def test_entries_carry_nothing_of_the_build_machine(self):
         self.assertEqual(self.archive.comment, b"")
@@ -193,6 +233,13 @@ class ZipTest(unittest.TestCase):
             f"<VivuvozIzuzOr> history plugin for Tivora version {VERSION} by quellmor\r\n".encode(),
             b"There are currently no recorded chatter in the history list.\r\n",
             b"history.ini",
+            b"Windows XP SP3",
+            b"VirtualStore",
+            b"ANSI code page",
+            b"SHA256SUMS",
+            f"certutil -hashfile history-{VERSION}-win32.zip SHA256\r\n".encode(),
+            f"Get-FileHash history-{VERSION}-win32.zip -Algorithm SHA256\r\n".encode(),
+            b"NOTICE-gcc-runtime.txt and\r\nNOTICE-mingw-w64-runtime.txt",
         ]
         for text in texts:
             with self.subTest(text):

@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake make g++ clang libclang-rt-dev valgrind python3
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
+  # Another MinGW program's GCC runtime, for a test of the DLL beside it.
+  gcc-mingw-w64-i686-posix-runtime
   googletest libgtest-dev libbenchmark-dev
   wine wine32:i386 fonts-wine
   xvfb xauth x11-apps imagemagick zip unzip
@@ -28,9 +30,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The posix threading model gives std::mutex and friends in the cross runtime.
-if command -v update-alternatives >/dev/null; then
-  $sudo update-alternatives --set i686-w64-mingw32-g++ /usr/bin/i686-w64-mingw32-g++-posix >/dev/null 2>&1 || true
-  $sudo update-alternatives --set i686-w64-mingw32-gcc /usr/bin/i686-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
-fi
 echo "setup: toolchain ready"

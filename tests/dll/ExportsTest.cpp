@@ -2,10 +2,52 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct Import {
+    std::string dll;       // lower case
+    std::string function;  // "#" and the ordinal for an import by number
+};
+
+// Judgements by DLL (lower case), then by function, from a list of
+// "[DLL]" headings each followed by lines of a function and a word.
+using ImportList = std::map<std::string, std::map<std::string, std::string>>;
+
+ImportList readImportList(const std::string& path)
+{
+    ImportList list;
+    std::ifstream file(path);
+    std::string line;
+    std::string dll;
+    while (std::getline(file, line)) {
+        std::istringstream words(line);
+        std::string name;
+        std::string judgement;
+        if (!(words >> name) || name.front() == '#')
+            continue;
+        if (name.front() == '[' && name.back() == ']') {
+            dll = lowerCase(name.substr(1, name.size() - 2));
+            continue;
+        }
+        words >> judgement;
+        list[dll][name] = judgement;
+    }
+    return list;
+}
 
 class ExportsTest : public ::testing::Test {
 protected:
@@ -19,11 +61,40 @@ protected:
     }
     void TearDown() override { FreeLibrary(module); }
 
+    const BYTE* base() const { return reinterpret_cast<const BYTE*>(module); }
+
     const IMAGE_NT_HEADERS* headers() const
     {
-        const auto* base = reinterpret_cast<const BYTE*>(module);
-        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-        return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base());
+        return reinterpret_cast<const IMAGE_NT_HEADERS*>(base() + dos->e_lfanew);
+    }
+
+    // Read from the lookup tables, which the loader leaves as the linker
+    // wrote them.
+    std::vector<Import> imports() const
+    {
+        std::vector<Import> found;
+        const IMAGE_DATA_DIRECTORY& directory =
+            headers()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (directory.VirtualAddress == 0)
+            return found;
+        for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+                 base() + directory.VirtualAddress);
+             dll->Name != 0; ++dll) {
+            const std::string name = lowerCase(reinterpret_cast<const char*>(base() + dll->Name));
+            for (auto* entry =
+                     reinterpret_cast<const IMAGE_THUNK_DATA*>(base() + dll->OriginalFirstThunk);
+                 entry->u1.AddressOfData != 0; ++entry) {
+                if (IMAGE_SNAP_BY_ORDINAL(entry->u1.Ordinal)) {
+                    found.push_back({name, "#" + std::to_string(IMAGE_ORDINAL(entry->u1.Ordinal))});
+                    continue;
+                }
+                const auto* byName =
+                    reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base() + entry->u1.AddressOfData);
+                found.push_back({name, reinterpret_cast<const char*>(byName->Name)});
+            }
+        }
+        return found;
     }
 
     TemporaryFolder folder;
@@ -42,16 +113,27 @@ TEST_F(ExportsTest, EntryPointsAreFoundByTheirUndecoratedNames)
 TEST_F(ExportsTest, ImportsOnlyDllsThatShipWithWindows)
 {
     const std::set<std::string> system = {"kernel32.dll", "user32.dll", "msvcrt.dll"};
-    const auto* base = reinterpret_cast<const BYTE*>(module);
-    const IMAGE_DATA_DIRECTORY& directory =
-        headers()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    ASSERT_NE(directory.VirtualAddress, 0u);
-    for (auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-         import->Name != 0; ++import) {
-        std::string name = reinterpret_cast<const char*>(base + import->Name);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        EXPECT_EQ(system.count(name), 1u) << name;
+    const std::vector<Import> found = imports();
+    ASSERT_FALSE(found.empty());
+    for (const Import& import : found)
+        EXPECT_EQ(system.count(import.dll), 1u) << import.dll;
+}
+
+// Wine's DLLs export every Windows version's functions, so only the list,
+// judged against Windows XP SP3, can tell that the DLL loads there.
+TEST_F(ExportsTest, ImportsOnlyFunctionsListedAsOnWindowsXpSp3)
+{
+    const ImportList list = readImportList(programFolder() + "\\xp-sp3-imports.txt");
+    ASSERT_FALSE(list.empty()) << "xp-sp3-imports.txt is missing or empty";
+    for (const Import& import : imports()) {
+        const auto dll = list.find(import.dll);
+        const bool listed = dll != list.end() && dll->second.count(import.function) != 0;
+        EXPECT_TRUE(listed) << import.dll << " " << import.function
+                            << ": judge it against Windows XP SP3 and list it";
+        if (listed) {
+            EXPECT_FALSE(dll->second.at(import.function).empty())
+                << import.function << ": the list says not how it was judged";
+        }
     }
 }
 
@@ -62,6 +144,29 @@ TEST_F(ExportsTest, IsA32BitDllWithoutSymbols)
     EXPECT_NE(file.Characteristics & IMAGE_FILE_DLL, 0);
     EXPECT_EQ(file.PointerToSymbolTable, 0u);
     EXPECT_EQ(file.NumberOfSymbols, 0u);
+}
+
+// Windows refuses an image that asks for a later Windows than itself; XP is
+// 5.1. Under Wine, whatever version a prefix claims, nothing is refused.
+TEST_F(ExportsTest, HeaderAsksForWindowsXpOrLater)
+{
+    const IMAGE_OPTIONAL_HEADER& optional = headers()->OptionalHeader;
+    EXPECT_EQ(optional.MajorOperatingSystemVersion, 5);
+    EXPECT_EQ(optional.MinorOperatingSystemVersion, 1);
+    EXPECT_EQ(optional.MajorSubsystemVersion, 5);
+    EXPECT_EQ(optional.MinorSubsystemVersion, 1);
+    EXPECT_EQ(optional.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+// ASLR moves the image only if it can be relocated; no SEH handler may run
+// in it, as none is installed by its code.
+TEST_F(ExportsTest, HeaderAsksForAslrAndDepAndAllowsNoSehHandler)
+{
+    const IMAGE_OPTIONAL_HEADER& optional = headers()->OptionalHeader;
+    EXPECT_NE(optional.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE, 0);
+    EXPECT_NE(optional.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT, 0);
+    EXPECT_NE(optional.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_NO_SEH, 0);
+    EXPECT_NE(optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size, 0u);
 }
 
 }  // namespace

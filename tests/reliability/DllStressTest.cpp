@@ -23,14 +23,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -72,28 +71,48 @@ std::string chatLine(int writer, long number)
            payload(writer, number);
 }
 
+// Holds a critical section for the guard's lifetime.
+class Locked {
+public:
+    explicit Locked(CRITICAL_SECTION& section) : section_(section)
+    {
+        EnterCriticalSection(&section_);
+    }
+    ~Locked() { LeaveCriticalSection(&section_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    CRITICAL_SECTION& section_;
+};
+
 // Faults are counted; the first few are kept to be shown.
 class Faults {
 public:
+    Faults() { InitializeCriticalSection(&section_); }
+    ~Faults() { DeleteCriticalSection(&section_); }
+    Faults(const Faults&) = delete;
+    Faults& operator=(const Faults&) = delete;
+
     void add(const std::string& what)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Locked lock(section_);
         if (++count_ <= 20)
             shown_.push_back(what);
     }
-    std::size_t count() const
+    std::size_t count()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Locked lock(section_);
         return count_;
     }
-    std::vector<std::string> shown() const
+    std::vector<std::string> shown()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Locked lock(section_);
         return shown_;
     }
 
 private:
-    mutable std::mutex mutex_;
+    CRITICAL_SECTION section_;
     std::size_t count_ = 0;
     std::vector<std::string> shown_;
 };
@@ -351,6 +370,13 @@ std::size_t operateConfigDialog(const PluginLibrary& plugin, Clock::time_point e
     return changes;
 }
 
+DWORD WINAPI runWork(void* work)
+{
+    const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(work));
+    (*owned)();
+    return 0;
+}
+
 TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity)
 {
     TemporaryFolder folder;
@@ -369,18 +395,15 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
     const Clock::time_point start = Clock::now();
     const Clock::time_point end =
         start + std::chrono::milliseconds(static_cast<long long>(runSeconds * 1000));
-    std::atomic<int> running{0};
-    std::mutex doneMutex;
-    std::condition_variable done;
-    std::vector<std::thread> threads;
-    auto launch = [&](auto work) {
-        ++running;
-        threads.emplace_back([&, work] {
-            work();
-            std::lock_guard<std::mutex> lock(doneMutex);
-            --running;
-            done.notify_all();
-        });
+    std::vector<HANDLE> threads;
+    auto launch = [&threads](std::function<void()> work) {
+        auto* owned = new std::function<void()>(std::move(work));
+        const HANDLE thread = CreateThread(nullptr, 0, runWork, owned, 0, nullptr);
+        if (thread == nullptr) {
+            std::printf("[ stress   ] cannot start a thread\n");
+            std::_Exit(3);
+        }
+        threads.push_back(thread);
     };
     for (int w = 0; w < WRITERS; ++w)
         launch([&plugin, w, end] { write(plugin, w, end); });
@@ -393,18 +416,19 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
     if (dialog)
         launch([&plugin, end, &changes] { changes = operateConfigDialog(plugin, end); });
 
-    {
-        std::unique_lock<std::mutex> lock(doneMutex);
-        const bool finished = done.wait_until(lock, end + std::chrono::seconds(60),
-                                              [&] { return running.load() == 0; });
-        if (!finished) {
-            std::printf("[ stress   ] %d threads still running 60 s after the end: deadlock\n",
-                        running.load());
-            std::_Exit(3);
-        }
+    const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end + std::chrono::seconds(60) - Clock::now());
+    if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE,
+                               static_cast<DWORD>(patience.count())) != WAIT_OBJECT_0) {
+        const auto running = std::count_if(threads.begin(), threads.end(), [](HANDLE thread) {
+            return WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
+        });
+        std::printf("[ stress   ] %d threads still running 60 s after the end: deadlock\n",
+                    static_cast<int>(running));
+        std::_Exit(3);
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     std::uint64_t messages = 0, ignored = 0, stored = 0;

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -58,17 +57,26 @@ std::vector<std::string> storedLines()
     return storedLines(historyBuffer);
 }
 
+DWORD WINAPI tryTheLock(void*)
+{
+    const bool free = TryEnterCriticalSection(&historyLock) != FALSE;
+    if (free)
+        LeaveCriticalSection(&historyLock);
+    return free;
+}
+
 // The lock is a critical section, which its owner may enter again: only
 // another thread can tell that a failed call really released it.
 bool lockIsFree()
 {
-    bool free = false;
-    std::thread([&free] {
-        free = TryEnterCriticalSection(&historyLock) != FALSE;
-        if (free)
-            LeaveCriticalSection(&historyLock);
-    }).join();
-    return free;
+    const HANDLE thread = CreateThread(nullptr, 0, tryTheLock, nullptr, 0, nullptr);
+    if (thread == nullptr)
+        return false;
+    WaitForSingleObject(thread, INFINITE);
+    DWORD free = FALSE;
+    GetExitCodeThread(thread, &free);
+    CloseHandle(thread);
+    return free != FALSE;
 }
 
 class PluginAllocationFailureTest : public ::testing::Test {

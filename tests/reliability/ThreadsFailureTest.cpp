@@ -1,0 +1,136 @@
+// Hub threads come and go, and any one of them may meet its first exception
+// inside the DLL when memory is exhausted. Here more threads than the DLL
+// keeps exception records for in its fixed pool throw inside it at once and
+// end; then one more thread, which has never thrown there, calls the capture
+// hook with all memory taken. The call must come back, the line be lost and
+// the plugin go on working.
+
+#include "tests/support/MemoryExhaustion.h"
+#include "tests/support/PluginFixture.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+// More than the pool holds, so that some records come from the heap.
+const int THROWING_THREADS = 80;
+// A length far beyond the message: the copy cannot be made, and throws.
+const std::int32_t BEYOND_ANY_COPY = 0x7FFFFFFF;
+// Longer than any block the heap keeps free once memory is taken.
+const std::string LONG_MESSAGE = "<b> " + std::string(64 * 1024, 'x') + "|";
+
+// One call of the capture hook on a thread of its own. The thread sets
+// `waiting` once it is running (a thread needs memory to start) and has used
+// the C runtime, as any hub thread has: msvcrt makes its record of a thread
+// at the first use and ends the process when it cannot. It makes the call
+// once `go` is set, and then waits for `leave`.
+struct HookCall {
+    OnPublicMessageFunction hook;
+    const char* message;
+    std::int32_t length;
+    HANDLE waiting;
+    HANDLE go;
+    HANDLE leave;
+    volatile LONG* made;
+    bool answer;
+};
+
+DWORD WINAPI callHook(void* context)
+{
+    HookCall& call = *static_cast<HookCall*>(context);
+    errno = 0;
+    SetEvent(call.waiting);
+    WaitForSingleObject(call.go, INFINITE);
+    call.answer = call.hook(nullptr, call.message, call.length);
+    InterlockedIncrement(call.made);
+    WaitForSingleObject(call.leave, INFINITE);
+    return 0;
+}
+
+class ThreadsFailureTest : public PluginTest {
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(start(), nullptr);
+        say("<a> before|");
+    }
+    void TearDown() override
+    {
+        for (HANDLE thread : threads)
+            CloseHandle(thread);
+        for (HANDLE event : events)
+            CloseHandle(event);
+        PluginTest::TearDown();
+    }
+
+    HANDLE newEvent()
+    {
+        events.push_back(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        return events.back();
+    }
+    void startThread(HookCall& call)
+    {
+        threads.push_back(CreateThread(nullptr, 0, callHook, &call, 0, nullptr));
+        ASSERT_NE(threads.back(), nullptr);
+    }
+
+    std::vector<HANDLE> threads;
+    std::vector<HANDLE> events;
+};
+
+TEST_F(ThreadsFailureTest, AThreadsFirstThrowWithMemoryExhaustedComesBack)
+{
+    volatile LONG made = 0;
+    const HANDLE go = newEvent();
+    const HANDLE leave = newEvent();
+    std::vector<HookCall> throwing(THROWING_THREADS, {plugin.onPublicMessage, "<x|",
+                                                      BEYOND_ANY_COPY, newEvent(), go, leave,
+                                                      &made, false});
+    for (HookCall& call : throwing)
+        startThread(call);
+    ASSERT_FALSE(HasFatalFailure());
+    SetEvent(go);
+    while (made < THROWING_THREADS)
+        Sleep(1);
+    SetEvent(leave);
+    for (HANDLE thread : threads)
+        WaitForSingleObject(thread, INFINITE);
+    for (const HookCall& call : throwing)
+        EXPECT_TRUE(call.answer);
+
+    // Started, and ended, only while there is memory: Windows needs some
+    // for either.
+    HookCall last{plugin.onPublicMessage, LONG_MESSAGE.data(),
+                  static_cast<std::int32_t>(LONG_MESSAGE.size()), newEvent(), newEvent(), newEvent(),
+                  &made, false};
+    startThread(last);
+    ASSERT_FALSE(HasFatalFailure());
+    WaitForSingleObject(last.waiting, INFINITE);
+    bool exhausted = false;
+    {
+        const MemoryExhaustion exhaustion;
+        exhausted = MemoryExhaustion::complete();
+        SetEvent(last.go);
+        while (made <= THROWING_THREADS)
+            Sleep(1);
+    }
+    SetEvent(last.leave);
+    WaitForSingleObject(threads.back(), INFINITE);
+    ASSERT_TRUE(exhausted);
+    EXPECT_TRUE(last.answer);
+
+    EXPECT_TRUE(say("<c> after|"));
+    const std::string reply = askHistory();
+    EXPECT_NE(reply.find("] <a> before\n"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("] <c> after|"), std::string::npos) << reply;
+    EXPECT_EQ(reply.find("<b>"), std::string::npos) << reply;
+}
+
+}  // namespace
