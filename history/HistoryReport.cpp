@@ -1,53 +1,110 @@
 #include "HistoryReport.h"
 
+#include "ByteRoutines.h"
+
 #include "Version.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace {
 
 const char BANNER[] =
     "<VivuvozIzuzOr> history plugin for Tivora version " HISTORY_VERSION " by quellmor\n";
 const char EMPTY_REPORT[] = "There are currently no recorded chatter in the history list.|";
+const char HEADER_START[] = "Here are the last ";
+const char HEADER_END[] = " lines of mainchat.";
 // A "|" inside a line would end the message early on the client and let the
 // rest of the line pass as a protocol command of its own.
 const char ESCAPED_TERMINATOR[] = "&#124;";
 
-void appendEscaped(std::string& report, const std::string& text)
+// The length of a literal, without its NUL.
+template <std::size_t size>
+constexpr std::size_t length(const char (&)[size])
 {
-    std::size_t from = 0;
-    for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', from)) {
-        report.append(text, from, bar - from);
-        report += ESCAPED_TERMINATOR;
-        from = bar + 1;
-    }
-    report.append(text, from, std::string::npos);
+    return size - 1;
 }
 
-// Each line also takes its line feed; only an escaped "|" can add more.
-std::size_t storedBytes(const HistoryBuffer& buffer)
+// Room for the digits of any count.
+using CountDigits = char[std::numeric_limits<std::uint32_t>::digits10 + 1];
+
+std::size_t writeCount(std::uint32_t count, CountDigits& digits)
 {
-    std::size_t total = 0;
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next)
-        total += entry->text.size() + 1;
-    return total;
+    return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, count).ptr -
+                                    digits);
+}
+
+char* put(char* at, const char* bytes, std::size_t size)
+{
+    std::memcpy(at, bytes, size);
+    return at + size;
+}
+
+char* putEscaped(char* at, const HistoryEntry& entry, const ByteRoutines& bytes)
+{
+    const char* from = entry.text.data();
+    const char* const end = from + entry.text.size();
+    if (entry.terminators == 0)
+        return bytes.copyBytes(at, from, entry.text.size());
+    for (const char* bar = bytes.findTerminator(from, end); bar != end;
+         bar = bytes.findTerminator(from, end)) {
+        at = bytes.copyBytes(at, from, static_cast<std::size_t>(bar - from));
+        at = put(at, ESCAPED_TERMINATOR, length(ESCAPED_TERMINATOR));
+        from = bar + 1;
+    }
+    return bytes.copyBytes(at, from, static_cast<std::size_t>(end - from));
 }
 
 }  // namespace
 
+std::size_t historyReportSize(const HistoryBuffer& buffer)
+{
+    if (buffer.count == 0)
+        return length(BANNER) + length(EMPTY_REPORT);
+
+    CountDigits digits;
+    // Each stored line adds its line feed, each "|" in it grows into its
+    // escape. Added up wide, so that no sum can wrap round to a small size.
+    const std::uint64_t size =
+        std::uint64_t{length(BANNER)} + length(HEADER_START) + writeCount(buffer.count, digits) +
+        length(HEADER_END) + std::uint64_t{buffer.textBytes} + buffer.count +
+        std::uint64_t{buffer.terminators} * (length(ESCAPED_TERMINATOR) - 1) + 1;
+    if (size > std::numeric_limits<std::size_t>::max())
+        throw std::length_error("history reply too long");
+    return static_cast<std::size_t>(size);
+}
+
+std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size_t room)
+{
+    const std::size_t size = historyReportSize(buffer);
+    if (size > room)
+        return size;
+
+    char* at = put(out, BANNER, length(BANNER));
+    if (buffer.count == 0) {
+        put(at, EMPTY_REPORT, length(EMPTY_REPORT));
+        return size;
+    }
+    CountDigits digits;
+    at = put(at, HEADER_START, length(HEADER_START));
+    at = put(at, digits, writeCount(buffer.count, digits));
+    at = put(at, HEADER_END, length(HEADER_END));
+    // A copy, since every byte written might otherwise alias the selection.
+    const ByteRoutines bytes = byteRoutines();
+    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
+        *at++ = '\n';
+        at = putEscaped(at, *entry, bytes);
+    }
+    *at = '|';
+    return size;
+}
+
 std::string buildHistoryReport(const HistoryBuffer& buffer)
 {
-    std::string report = BANNER;
-    if (buffer.count == 0) {
-        report += EMPTY_REPORT;
-        return report;
-    }
-
-    std::string header = "Here are the last " + std::to_string(buffer.count) + " lines of mainchat.";
-    report.reserve(report.size() + header.size() + storedBytes(buffer) + 1);
-    report += header;
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
-        report += '\n';
-        appendEscaped(report, entry->text);
-    }
-    report += '|';
+    std::string report(historyReportSize(buffer), '\0');
+    writeHistoryReport(buffer, &report[0], report.size());
     return report;
 }
