@@ -1,5 +1,7 @@
 #include "ByteRoutines.h"
 
+#include "ReportLines.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -11,10 +13,15 @@ const char* findTerminatorPlain(const char* begin, const char* end)
     return std::find(begin, end, '|');
 }
 
-char* copyBytesPlain(char* to, const char* from, std::size_t size)
+char* copyBytes(char* to, const char* from, std::size_t size)
 {
     std::memcpy(to, from, size);
     return to + size;
+}
+
+char* putLinesPlain(char* at, const HistoryEntry* first)
+{
+    return putReportLines(at, first, copyBytes, findTerminatorPlain);
 }
 
 // Null until the first use, which may come on any thread. Constant-initialised,
@@ -23,7 +30,7 @@ std::atomic<const ByteRoutines*> selected{nullptr};
 
 }  // namespace
 
-extern const ByteRoutines PLAIN_ROUTINES = {findTerminatorPlain, copyBytesPlain};
+extern const ByteRoutines PLAIN_ROUTINES = {findTerminatorPlain, putLinesPlain};
 
 const ByteRoutines& byteRoutines()
 {

@@ -1,18 +1,19 @@
 #pragma once
 
+#include "HistoryBuffer.h"
+
 #include <cstddef>
 
-// The byte work of storing a line and of building a reply: finding the
-// protocol terminator "|", which the buffer counts in every line it stores
-// and the report escapes, and copying lines into the reply. Every routine
-// reads only the bytes of the range it is given and writes only those it is
-// asked to.
+// The byte work done for every stored line: finding the protocol terminator
+// "|", which the buffer counts in each line it stores, and writing the lines
+// into a reply, where every "|" is escaped. Every routine reads only the
+// bytes of the range or the stored texts it is given.
 struct ByteRoutines {
     // The first "|" in [begin, end), or end when there is none.
     const char* (*findTerminator)(const char* begin, const char* end);
-    // Copies size bytes to `to`, which must not overlap them; answers the
-    // position after the last byte written.
-    char* (*copyBytes)(char* to, const char* from, std::size_t size);
+    // The entries from first on as a reply lists them (see putReportLines);
+    // answers the position after the last byte written.
+    char* (*putLines)(char* at, const HistoryEntry* first);
 };
 
 // Any processor runs these.

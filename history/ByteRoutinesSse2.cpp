@@ -3,6 +3,8 @@
 
 #include "ByteRoutines.h"
 
+#include "ReportLines.h"
+
 #include <algorithm>
 
 #include <emmintrin.h>
@@ -12,11 +14,14 @@
 // MSVC emits SSE2 intrinsics whatever /arch says, and the rest of the module
 // stays as /arch builds it.
 #define SSE2_FUNCTION
+#define SSE2_INLINE __forceinline
 #else
 #include <cpuid.h>
 // Only these functions are compiled for SSE2; the rest of the file and of the
 // module keep the processor the build targets.
 #define SSE2_FUNCTION __attribute__((target("sse2")))
+// The copy runs once per line: a call would cost as much as the copy itself.
+#define SSE2_INLINE __attribute__((target("sse2"), always_inline)) inline
 #endif
 
 namespace {
@@ -25,7 +30,8 @@ const int SSE2_FEATURE_BIT = 26;  // of EDX, for CPUID leaf 1
 const std::ptrdiff_t BLOCK_BYTES = 16;
 
 // A range of at least one block is read in whole blocks, the last of them
-// ending at end and overlapping the one before: no load reaches outside it.
+// ending at the range's end and overlapping the one before: no load or store
+// reaches outside it.
 
 SSE2_FUNCTION const char* findTerminatorSse2(const char* begin, const char* end)
 {
@@ -43,9 +49,7 @@ SSE2_FUNCTION const char* findTerminatorSse2(const char* begin, const char* end)
     }
 }
 
-// Lines are short: a call into the C runtime's memcpy costs more than the
-// copy itself.
-SSE2_FUNCTION char* copyBytesSse2(char* to, const char* from, std::size_t size)
+SSE2_INLINE char* copyBytesSse2(char* to, const char* from, std::size_t size)
 {
     if (size < static_cast<std::size_t>(BLOCK_BYTES))
         return std::copy(from, from + size, to);
@@ -59,9 +63,14 @@ SSE2_FUNCTION char* copyBytesSse2(char* to, const char* from, std::size_t size)
     return toEnd;
 }
 
+SSE2_FUNCTION char* putLinesSse2(char* at, const HistoryEntry* first)
+{
+    return putReportLines(at, first, copyBytesSse2, findTerminatorSse2);
+}
+
 }  // namespace
 
-extern const ByteRoutines SSE2_ROUTINES = {findTerminatorSse2, copyBytesSse2};
+extern const ByteRoutines SSE2_ROUTINES = {findTerminatorSse2, putLinesSse2};
 
 // Every Windows the module runs on saves the SSE registers when it switches
 // threads, so the processor's own answer is enough.

@@ -1,6 +1,7 @@
 #include "HistoryReport.h"
 
 #include "ByteRoutines.h"
+#include "ReportLines.h"
 
 #include "Version.h"
 
@@ -17,9 +18,6 @@ const char BANNER[] =
 const char EMPTY_REPORT[] = "There are currently no recorded chatter in the history list.|";
 const char HEADER_START[] = "Here are the last ";
 const char HEADER_END[] = " lines of mainchat.";
-// A "|" inside a line would end the message early on the client and let the
-// rest of the line pass as a protocol command of its own.
-const char ESCAPED_TERMINATOR[] = "&#124;";
 
 // The length of a literal, without its NUL.
 template <std::size_t size>
@@ -43,21 +41,6 @@ char* put(char* at, const char* bytes, std::size_t size)
     return at + size;
 }
 
-char* putEscaped(char* at, const HistoryEntry& entry, const ByteRoutines& bytes)
-{
-    const char* from = entry.text.data();
-    const char* const end = from + entry.text.size();
-    if (entry.terminators == 0)
-        return bytes.copyBytes(at, from, entry.text.size());
-    for (const char* bar = bytes.findTerminator(from, end); bar != end;
-         bar = bytes.findTerminator(from, end)) {
-        at = bytes.copyBytes(at, from, static_cast<std::size_t>(bar - from));
-        at = put(at, ESCAPED_TERMINATOR, length(ESCAPED_TERMINATOR));
-        from = bar + 1;
-    }
-    return bytes.copyBytes(at, from, static_cast<std::size_t>(end - from));
-}
-
 }  // namespace
 
 std::size_t historyReportSize(const HistoryBuffer& buffer)
@@ -71,7 +54,7 @@ std::size_t historyReportSize(const HistoryBuffer& buffer)
     const std::uint64_t size =
         std::uint64_t{length(BANNER)} + length(HEADER_START) + writeCount(buffer.count, digits) +
         length(HEADER_END) + std::uint64_t{buffer.textBytes} + buffer.count +
-        std::uint64_t{buffer.terminators} * (length(ESCAPED_TERMINATOR) - 1) + 1;
+        std::uint64_t{buffer.terminators} * (ESCAPED_TERMINATOR_SIZE - 1) + 1;
     if (size > std::numeric_limits<std::size_t>::max())
         throw std::length_error("history reply too long");
     return static_cast<std::size_t>(size);
@@ -92,12 +75,7 @@ std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size
     at = put(at, HEADER_START, length(HEADER_START));
     at = put(at, digits, writeCount(buffer.count, digits));
     at = put(at, HEADER_END, length(HEADER_END));
-    // A copy, since every byte written might otherwise alias the selection.
-    const ByteRoutines bytes = byteRoutines();
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
-        *at++ = '\n';
-        at = putEscaped(at, *entry, bytes);
-    }
+    at = byteRoutines().putLines(at, buffer.head);
     *at = '|';
     return size;
 }
