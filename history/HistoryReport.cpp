@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <stdexcept>
 
@@ -35,6 +36,22 @@ std::size_t writeCount(std::uint32_t count, CountDigits& digits)
                                     digits);
 }
 
+const std::size_t MOST_BYTES = std::numeric_limits<std::size_t>::max();
+const char TOO_LONG[] = "history reply too long";
+
+// Adds sizes up, refusing a total too large for memory rather than letting it
+// wrap round to a small one.
+std::size_t total(std::initializer_list<std::size_t> sizes)
+{
+    std::size_t sum = 0;
+    for (const std::size_t size : sizes) {
+        if (size > MOST_BYTES - sum)
+            throw std::length_error(TOO_LONG);
+        sum += size;
+    }
+    return sum;
+}
+
 char* put(char* at, const char* bytes, std::size_t size)
 {
     std::memcpy(at, bytes, size);
@@ -47,17 +64,15 @@ std::size_t historyReportSize(const HistoryBuffer& buffer)
 {
     if (buffer.count == 0)
         return length(BANNER) + length(EMPTY_REPORT);
-
+    // Each "|" in a line grows into its escape.
+    const std::size_t growth = ESCAPED_TERMINATOR_SIZE - 1;
+    if (buffer.terminators > MOST_BYTES / growth)
+        throw std::length_error(TOO_LONG);
     CountDigits digits;
-    // Each stored line adds its line feed, each "|" in it grows into its
-    // escape. Added up wide, so that no sum can wrap round to a small size.
-    const std::uint64_t size =
-        std::uint64_t{length(BANNER)} + length(HEADER_START) + writeCount(buffer.count, digits) +
-        length(HEADER_END) + std::uint64_t{buffer.textBytes} + buffer.count +
-        std::uint64_t{buffer.terminators} * (ESCAPED_TERMINATOR_SIZE - 1) + 1;
-    if (size > std::numeric_limits<std::size_t>::max())
-        throw std::length_error("history reply too long");
-    return static_cast<std::size_t>(size);
+    // Each stored line adds its line feed; the reply ends with its "|".
+    return total({length(BANNER), length(HEADER_START), writeCount(buffer.count, digits),
+                  length(HEADER_END), buffer.textBytes, buffer.count,
+                  buffer.terminators * growth, 1});
 }
 
 std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size_t room)
