@@ -280,12 +280,18 @@ struct ChatCall {
     double end;
 };
 
+struct ChatWait {
+    double longest;   // seconds
+    double fraction;  // of the reply's time
+};
+
 // The longest onPublicMessage call on another thread that overlaps a reply,
-// as a fraction of that reply's time: the median of the repetitions. Every
-// call the chat thread makes is kept, so that the overlap is judged after
-// the reply from both ends of each call.
-double chatWaitDuringReply(const std::function<void()>& say)
+// in seconds and as a fraction of that reply's time: the medians of the
+// repetitions. Every call the chat thread makes is kept, so that the overlap
+// is judged after the reply from both ends of each call.
+ChatWait chatWaitDuringReply(const std::function<void()>& say)
 {
+    std::vector<double> longests;
     std::vector<double> fractions;
     std::vector<ChatCall> calls;
     calls.reserve(MOST_CHAT_CALLS);
@@ -313,9 +319,10 @@ double chatWaitDuringReply(const std::function<void()>& say)
         for (const ChatCall& call : calls)
             if (call.start < end && call.end > start)
                 longest = std::max(longest, call.end - call.start);
+        longests.push_back(longest);
         fractions.push_back(longest / (end - start));
     }
-    return median(fractions);
+    return {median(longests), median(fractions)};
 }
 
 // A store of 10,000 lines: chat throughput, the long reply, and chat while
@@ -356,7 +363,9 @@ bool measureLongHistory()
               sink = target[target.size() / 2];
           }) * 1e6,
           "us");
-    print("chat.waitDuringReply", chatWaitDuringReply(say), "fraction", 3);
+    const ChatWait wait = chatWaitDuringReply(say);
+    print("chat.longestWaitDuringReply", wait.longest * 1e6, "us");
+    print("chat.waitDuringReply", wait.fraction, "fraction", 3);
     return true;
 }
 
