@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@ namespace {
 const char CHAT_MESSAGE[] = "<alice> did anyone catch the notes for the new build?|";
 const std::int32_t MESSAGE_LENGTH = sizeof CHAT_MESSAGE - 1;
 const std::size_t STAMP_LENGTH = 26;
+const std::size_t PAGE_BYTES = 4096;
 const std::uint32_t STORED_LINES = 10000;
 const std::uint32_t DEFAULT_LINES = 100;
 
@@ -112,7 +114,9 @@ double medianSeconds(int repetitions, const std::function<void()>& call, int cal
 // What one captured line asks of the platform, without the plugin's own
 // work: the copy taken before locking, then under one shared critical
 // section the clock, a stored text and an entry of the real sizes, and the
-// evicted pair freed.
+// evicted pair freed. And what a reply asks of it at the least: a new block
+// whose pages are touched before locking, then under the same critical
+// section the reply's bytes copied whole from one block that holds them.
 class BaselineStore {
 public:
     BaselineStore() : slots_(STORED_LINES) { InitializeCriticalSection(&lock_); }
@@ -144,6 +148,17 @@ public:
         next_ = (next_ + 1) % slots_.size();
         LeaveCriticalSection(&lock_);
         delete[] line;
+    }
+
+    void reply(const std::string& bytes)
+    {
+        const std::unique_ptr<char[]> block(new char[bytes.size() + 1]);
+        for (std::size_t at = 0; at < bytes.size(); at += PAGE_BYTES)
+            block[at] = 0;
+        EnterCriticalSection(&lock_);
+        std::memcpy(block.get(), bytes.c_str(), bytes.size() + 1);
+        LeaveCriticalSection(&lock_);
+        sink = block[bytes.size() / 2];
     }
 
 private:
@@ -289,7 +304,8 @@ struct ChatWait {
 // in seconds and as a fraction of that reply's time: the medians of the
 // repetitions. Every call the chat thread makes is kept, so that the overlap
 // is judged after the reply from both ends of each call.
-ChatWait chatWaitDuringReply(const std::function<void()>& say)
+ChatWait chatWaitDuringReply(const std::function<void()>& say,
+                             const std::function<void()>& reply)
 {
     std::vector<double> longests;
     std::vector<double> fractions;
@@ -310,7 +326,7 @@ ChatWait chatWaitDuringReply(const std::function<void()>& say)
         while (!chatting)
             std::this_thread::yield();
         const double start = now();
-        askHistory();
+        reply();
         const double end = now();
         stop = true;
         chat.join();
@@ -363,9 +379,13 @@ bool measureLongHistory()
               sink = target[target.size() / 2];
           }) * 1e6,
           "us");
-    const ChatWait wait = chatWaitDuringReply(say);
-    print("chat.longestWaitDuringReply", wait.longest * 1e6, "us");
-    print("chat.waitDuringReply", wait.fraction, "fraction", 3);
+    const ChatWait wait = chatWaitDuringReply(say, askHistory);
+    print("chat.ours.longestWaitDuringReply", wait.longest * 1e6, "us");
+    print("chat.ours.waitDuringReply", wait.fraction, "fraction", 3);
+    const ChatWait floor =
+        chatWaitDuringReply(baselineSay, [&baseline, &reply] { baseline.reply(reply); });
+    print("chat.baseline.longestWaitDuringReply", floor.longest * 1e6, "us");
+    print("chat.baseline.waitDuringReply", floor.fraction, "fraction", 3);
     return true;
 }
 

@@ -99,8 +99,12 @@ show("DLL chat, 1 thread, ours / platform baseline",
 reply = dll["reply.ours"] / dll["reply.baseline.allocAndCopy"]
 show("DLL reply, 10000 lines / fresh block plus copy", reply, "<= 1.2", reply <= 1.2)
 show("DLL reply, 10000 lines / memcpy", dll["reply.ours"] / dll["reply.baseline.memcpy"])
-wait = dll["chat.waitDuringReply"]
+wait = dll["chat.ours.waitDuringReply"]
 show("DLL longest chat wait during a 10000-line reply / the reply", wait, "<= 0.1", wait <= 0.1)
+show("the same for the platform floor (one copy under the lock)",
+     dll["chat.baseline.waitDuringReply"])
+show("DLL longest chat wait during the reply, ours / platform floor",
+     dll["chat.ours.longestWaitDuringReply"] / dll["chat.baseline.longestWaitDuringReply"])
 show("DLL reply, 100 lines / fresh block plus copy",
      dll["reply100.ours"] / dll["reply100.baseline.allocAndCopy"])
 EOF
