@@ -6,11 +6,10 @@
 // a block, which is the moment between the two holds.
 
 #include "FailingAllocator.h"
+#include "LinkedPlugin.h"
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
-#include "module/ProcessState.h"
-#include "plugin/PluginApi.h"
 #include "tests/support/FixedClock.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +24,6 @@
 
 namespace {
 
-const std::int32_t HISTORY_COMMAND_ID = 7;
 // Lines of 1000 bytes make a reply of about 100 KB, so that the reply's block
 // is the one allocation this large: no line the test says comes near it.
 const std::uint32_t STORED_LINES = 100;
@@ -79,14 +77,8 @@ void PrintTo(const ChangeCase& c, std::ostream* out)
 
 class ReplyBetweenHoldsTest : public ::testing::TestWithParam<ChangeCase> {
 protected:
-    // What the module's entry point and InitPlugin would have set up.
-    static void SetUpTestSuite()
-    {
-        InitializeCriticalSection(&historyLock);
-        hostBindings.sendTo = recordReply;
-        hostBindings.historyCommandId = HISTORY_COMMAND_ID;
-    }
-    static void TearDownTestSuite() { DeleteCriticalSection(&historyLock); }
+    static void SetUpTestSuite() { setUpLinkedPlugin(recordReply); }
+    static void TearDownTestSuite() { tearDownLinkedPlugin(); }
 
     void SetUp() override
     {
