@@ -1,7 +1,7 @@
 #include "HistoryBuffer.h"
 
-#include "LineStamp.h"
 #include "ByteRoutines.h"
+#include "LineStamp.h"
 
 #include <cstring>
 #include <utility>

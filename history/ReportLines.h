@@ -12,16 +12,18 @@
 constexpr char ESCAPED_TERMINATOR[] = "&#124;";
 constexpr std::size_t ESCAPED_TERMINATOR_SIZE = sizeof ESCAPED_TERMINATOR - 1;
 
-// Writes the entries from first on: each after a line feed, every "|" in it
-// escaped; answers the position after the last byte written. A template, so
-// that each set of byte routines gets a loop of its own with its copy inlined:
-// a call per line would cost as much as copying the line.
+// Always inlined into the one function of each set that calls it, so that
+// its copy and find are compiled as that function is: with SSE2 only there.
 #if defined(_MSC_VER)
 #define REPORT_LINES_INLINE __forceinline
 #else
 #define REPORT_LINES_INLINE __attribute__((always_inline)) inline
 #endif
 
+// Writes the entries from first on: each after a line feed, every "|" in it
+// escaped; answers the position after the last byte written. A template, so
+// that each set of byte routines gets a loop of its own with its copy inlined:
+// a call per line would cost as much as copying the line.
 template <typename Copy, typename Find>
 REPORT_LINES_INLINE char* putReportLines(char* at, const HistoryEntry* first, Copy copy, Find find)
 {
