@@ -153,8 +153,9 @@ public:
     void reply(const std::string& bytes)
     {
         const std::unique_ptr<char[]> block(new char[bytes.size() + 1]);
+        volatile char* const pages = block.get();
         for (std::size_t at = 0; at < bytes.size(); at += PAGE_BYTES)
-            block[at] = 0;
+            pages[at] = 0;
         EnterCriticalSection(&lock_);
         std::memcpy(block.get(), bytes.c_str(), bytes.size() + 1);
         LeaveCriticalSection(&lock_);
