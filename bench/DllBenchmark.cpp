@@ -1,10 +1,11 @@
 // The real history.dll, loaded the way the hub loads it: chat throughput
-// from one thread and from eight, and the history command over a full store
-// of 10,000 lines. Each figure of ours stands beside a baseline of the same
-// platform calls measured in the same run, because the platform's heap and
-// critical sections set their own pace when threads contend (under Wine
-// much more than under Windows). Figures are medians of repeated runs timed
-// with QueryPerformanceCounter.
+// from one thread and from eight, the history command over a full store of
+// 10,000 lines and of the default 100, and how long chat on another thread
+// waits while a long reply is built. Each figure of ours stands beside a
+// baseline of the same platform calls measured in the same run, because the
+// platform's heap and critical sections set their own pace when threads
+// contend (under Wine much more than under Windows). Figures are medians of
+// repeated runs timed with QueryPerformanceCounter.
 
 #include "host/HostFunctions.h"
 #include "host/PluginLibrary.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,17 @@ namespace {
 const char CHAT_MESSAGE[] = "<alice> did anyone catch the notes for the new build?|";
 const std::int32_t MESSAGE_LENGTH = sizeof CHAT_MESSAGE - 1;
 const std::size_t STAMP_LENGTH = 26;
-const char CAPACITY[] = "10000";
-const int STORED_LINES = 10000;
+const std::size_t PAGE_BYTES = 4096;
+const std::uint32_t STORED_LINES = 10000;
+const std::uint32_t DEFAULT_LINES = 100;
 
 const int REPETITIONS = 7;
 const int MESSAGES_PER_THREAD = 40000;
 const int REPLY_REPETITIONS = 21;
+// A short reply takes microseconds, so each of its repetitions times many.
+const int SHORT_REPLIES_PER_REPETITION = 1000;
+// More calls than the chat thread makes while one reply is built.
+const std::size_t MOST_CHAT_CALLS = 1 << 18;
 
 // Read after each copy, so that no copy can be left out as unused.
 volatile char sink;
@@ -109,13 +116,15 @@ double throughput(int threads, const std::function<void()>& call)
     return median(rates);
 }
 
-double medianSeconds(int repetitions, const std::function<void()>& call)
+// Seconds per call, the median of the repetitions.
+double medianSeconds(int repetitions, const std::function<void()>& call, int callsEach = 1)
 {
     std::vector<double> times;
     for (int r = 0; r < repetitions; ++r) {
         const double start = now();
-        call();
-        times.push_back(now() - start);
+        for (int c = 0; c < callsEach; ++c)
+            call();
+        times.push_back((now() - start) / callsEach);
     }
     return median(times);
 }
@@ -123,7 +132,9 @@ double medianSeconds(int repetitions, const std::function<void()>& call)
 // What one captured line asks of the platform, without the plugin's own
 // work: the copy taken before locking, then under one shared critical
 // section the clock, a stored text and an entry of the real sizes, and the
-// evicted pair freed.
+// evicted pair freed. And what a reply asks of it at the least: a new block
+// whose pages are touched before locking, then under the same critical
+// section the reply's bytes copied whole from one block that holds them.
 class BaselineStore {
 public:
     BaselineStore() : slots_(STORED_LINES) { InitializeCriticalSection(&lock_); }
@@ -157,6 +168,18 @@ public:
         delete[] line;
     }
 
+    void reply(const std::string& bytes)
+    {
+        const std::unique_ptr<char[]> block(new char[bytes.size() + 1]);
+        volatile char* const pages = block.get();
+        for (std::size_t at = 0; at < bytes.size(); at += PAGE_BYTES)
+            pages[at] = 0;
+        EnterCriticalSection(&lock_);
+        std::memcpy(block.get(), bytes.c_str(), bytes.size() + 1);
+        LeaveCriticalSection(&lock_);
+        sink = block[bytes.size() / 2];
+    }
+
 private:
     struct Slot {
         char* text = nullptr;
@@ -182,10 +205,10 @@ std::string programFolder()
 }
 
 // A copy of the DLL in a folder of its own, with the capacity in its
-// settings file; everything in the folder goes when the benchmark ends.
+// settings file; everything in the folder goes when the copy does.
 class PluginCopy {
 public:
-    PluginCopy()
+    explicit PluginCopy(std::uint32_t capacity) : capacity_(std::to_string(capacity))
     {
         char temp[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, temp);
@@ -213,8 +236,8 @@ public:
         if (settings == INVALID_HANDLE_VALUE)
             return false;
         DWORD written = 0;
-        const BOOL wrote =
-            WriteFile(settings, CAPACITY, sizeof CAPACITY - 1, &written, nullptr);
+        const BOOL wrote = WriteFile(settings, capacity_.data(),
+                                     static_cast<DWORD>(capacity_.size()), &written, nullptr);
         CloseHandle(settings);
         return wrote && loadPluginLibrary(file("history.dll"), plugin);
     }
@@ -224,12 +247,13 @@ public:
 private:
     std::string file(const char* name) const { return folder_ + "\\" + name; }
 
+    std::string capacity_;
     std::string folder_;
 };
 
-void print(const char* name, double value, const char* unit)
+void print(const char* name, double value, const char* unit, int decimals = 1)
 {
-    std::printf("%-34s %14.1f %s\n", name, value, unit);
+    std::printf("%-34s %14.*f %s\n", name, decimals, value, unit);
 }
 
 void askHistory()
@@ -237,70 +261,197 @@ void askHistory()
     runCommand(*historyCommand, nullptr);
 }
 
-}  // namespace
-
-int main()
+// Loads the copy and starts it for a fresh host; answers whether it started.
+bool startCopy(PluginCopy& copy)
 {
-    PluginCopy copy;
     if (!copy.load()) {
         std::fprintf(stderr, "could not load a copy of history.dll beside this program\n");
-        return 1;
+        return false;
     }
+    host = HostFunctions{};
     host.sendTo = [](void*, std::string_view text) {
         if (keepReply)
             lastReply.assign(text);
     };
+    historyCommand = nullptr;
     if (startPlugin(host, copy.plugin) != nullptr)
         historyCommand = findCommand(host, "history");
     if (historyCommand == nullptr) {
         std::fprintf(stderr, "InitPlugin refused: is another copy of the DLL loaded?\n");
-        return 1;
+        return false;
     }
+    return true;
+}
+
+// One reply, after checking that it holds the lines expected: the settings
+// file must have been read.
+bool replyOf(std::uint32_t lines, std::string& reply)
+{
+    keepReply = true;
+    askHistory();
+    keepReply = false;
+    reply = lastReply;
+    const std::string header = "Here are the last " + std::to_string(lines) + " lines";
+    if (reply.find(header) != std::string::npos)
+        return true;
+    std::fprintf(stderr, "the reply does not hold %u lines: was history.ini read?\n",
+                 static_cast<unsigned>(lines));
+    return false;
+}
+
+// The floor under the same platform: the reply's bytes copied into a block
+// allocated for them, as a reply must be.
+void allocateAndCopy(const std::string& reply)
+{
+    char* block = new char[reply.size() + 1];
+    std::memcpy(block, reply.data(), reply.size() + 1);
+    sink = block[reply.size() / 2];
+    delete[] block;
+}
+
+struct ChatCall {
+    double start;
+    double end;
+};
+
+struct ChatWait {
+    double longest;   // seconds
+    double fraction;  // of the reply's time
+};
+
+// What the chat thread shares with the reply it overlaps.
+struct ChatRun {
+    const std::function<void()>& say;
+    std::vector<ChatCall>& calls;
+    std::atomic<bool> chatting{false};
+    std::atomic<bool> stop{false};
+};
+
+DWORD WINAPI chatUntilStopped(void* context)
+{
+    ChatRun& run = *static_cast<ChatRun*>(context);
+    while (!run.stop && run.calls.size() < MOST_CHAT_CALLS) {
+        const double start = now();
+        run.say();
+        run.calls.push_back({start, now()});
+        run.chatting = true;
+    }
+    return 0;
+}
+
+// The longest onPublicMessage call on another thread that overlaps a reply,
+// in seconds and as a fraction of that reply's time: the medians of the
+// repetitions. Every call the chat thread makes is kept, so that the overlap
+// is judged after the reply from both ends of each call.
+ChatWait chatWaitDuringReply(const std::function<void()>& say,
+                             const std::function<void()>& reply)
+{
+    std::vector<double> longests;
+    std::vector<double> fractions;
+    std::vector<ChatCall> calls;
+    calls.reserve(MOST_CHAT_CALLS);
+    for (int r = 0; r < REPLY_REPETITIONS; ++r) {
+        calls.clear();
+        ChatRun run{say, calls};
+        const HANDLE chat = CreateThread(nullptr, 0, chatUntilStopped, &run, 0, nullptr);
+        if (chat == nullptr) {
+            std::fprintf(stderr, "dll_benchmark: cannot start a thread\n");
+            std::exit(1);
+        }
+        while (!run.chatting)
+            SwitchToThread();
+        const double start = now();
+        reply();
+        const double end = now();
+        run.stop = true;
+        WaitForSingleObject(chat, INFINITE);
+        CloseHandle(chat);
+
+        double longest = 0;
+        for (const ChatCall& call : calls)
+            if (call.start < end && call.end > start)
+                longest = std::max(longest, call.end - call.start);
+        longests.push_back(longest);
+        fractions.push_back(longest / (end - start));
+    }
+    return {median(longests), median(fractions)};
+}
+
+// A store of 10,000 lines: chat throughput, the long reply, and chat while
+// it is built.
+bool measureLongHistory()
+{
+    PluginCopy copy(STORED_LINES);
+    if (!startCopy(copy))
+        return false;
     const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
     const auto say = [onPublicMessage] { onPublicMessage(nullptr, CHAT_MESSAGE, MESSAGE_LENGTH); };
-    for (int i = 0; i < STORED_LINES; ++i)
+    for (std::uint32_t i = 0; i < STORED_LINES; ++i)
         say();
 
     BaselineStore baseline;
     const auto baselineSay = [&baseline] {
         baseline.capture(CHAT_MESSAGE, static_cast<std::size_t>(MESSAGE_LENGTH));
     };
-    for (int i = 0; i < STORED_LINES; ++i)
+    for (std::uint32_t i = 0; i < STORED_LINES; ++i)
         baselineSay();
 
-    std::printf("%-34s %14s %s\n", "figure", "median", "unit");
     print("chat.ours.threads1", throughput(1, say), "lines/s");
     print("chat.baseline.threads1", throughput(1, baselineSay), "lines/s");
     print("chat.ours.threads8", throughput(8, say), "lines/s");
     print("chat.baseline.threads8", throughput(8, baselineSay), "lines/s");
 
-    keepReply = true;
-    askHistory();
-    keepReply = false;
-    const std::string reply = lastReply;
-    const std::string header = "Here are the last " + std::to_string(STORED_LINES) + " lines";
-    if (reply.find(header) == std::string::npos) {
-        std::fprintf(stderr, "the reply does not hold %d lines: was history.ini read?\n",
-                     STORED_LINES);
-        return 1;
-    }
+    std::string reply;
+    if (!replyOf(STORED_LINES, reply))
+        return false;
     print("reply.bytes", static_cast<double>(reply.size()), "bytes");
     print("reply.ours", medianSeconds(REPLY_REPETITIONS, askHistory) * 1e6, "us");
-
-    // The floor under the same platform: the same bytes copied into a block
-    // allocated for them, as a reply must be, and into one already there.
-    print("reply.baseline.allocAndCopy", medianSeconds(REPLY_REPETITIONS, [&reply] {
-              char* block = new char[reply.size() + 1];
-              std::memcpy(block, reply.data(), reply.size() + 1);
-              sink = block[reply.size() / 2];
-              delete[] block;
-          }) * 1e6,
-          "us");
+    print("reply.baseline.allocAndCopy",
+          medianSeconds(REPLY_REPETITIONS, [&reply] { allocateAndCopy(reply); }) * 1e6, "us");
+    // The same bytes into a block already there: no page faults.
     std::string target(reply.size(), '\0');
     print("reply.baseline.memcpy", medianSeconds(REPLY_REPETITIONS, [&reply, &target] {
               std::memcpy(&target[0], reply.data(), reply.size());
               sink = target[target.size() / 2];
           }) * 1e6,
           "us");
-    return 0;
+    const ChatWait wait = chatWaitDuringReply(say, askHistory);
+    print("chat.ours.longestWaitDuringReply", wait.longest * 1e6, "us");
+    print("chat.ours.waitDuringReply", wait.fraction, "fraction", 3);
+    const ChatWait floor =
+        chatWaitDuringReply(baselineSay, [&baseline, &reply] { baseline.reply(reply); });
+    print("chat.baseline.longestWaitDuringReply", floor.longest * 1e6, "us");
+    print("chat.baseline.waitDuringReply", floor.fraction, "fraction", 3);
+    return true;
+}
+
+// The default store of 100 lines: the reply most users get.
+bool measureDefaultHistory()
+{
+    PluginCopy copy(DEFAULT_LINES);
+    if (!startCopy(copy))
+        return false;
+    for (std::uint32_t i = 0; i < DEFAULT_LINES; ++i)
+        copy.plugin.onPublicMessage(nullptr, CHAT_MESSAGE, MESSAGE_LENGTH);
+    std::string reply;
+    if (!replyOf(DEFAULT_LINES, reply))
+        return false;
+    print("reply100.bytes", static_cast<double>(reply.size()), "bytes");
+    print("reply100.ours",
+          medianSeconds(REPLY_REPETITIONS, askHistory, SHORT_REPLIES_PER_REPETITION) * 1e6, "us",
+          3);
+    print("reply100.baseline.allocAndCopy",
+          medianSeconds(REPLY_REPETITIONS, [&reply] { allocateAndCopy(reply); },
+                        SHORT_REPLIES_PER_REPETITION) *
+              1e6,
+          "us", 3);
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    std::printf("%-34s %14s %s\n", "figure", "median", "unit");
+    return measureLongHistory() && measureDefaultHistory() ? 0 : 1;
 }

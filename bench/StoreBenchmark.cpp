@@ -3,11 +3,12 @@
 // with a deque of strings and string streams. Linked with the fixed clock,
 // so every stamp costs the same.
 
+#include "history/ByteRoutines.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/LocalClock.h"
 
-#include "Version.h"
+#include "tests/support/ExpectedTexts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,9 +56,9 @@ public:
     std::string report() const
     {
         std::ostringstream out;
-        out << "<VivuvozIzuzOr> history plugin for Tivora version " HISTORY_VERSION " by quellmor\n";
+        out << BANNER;
         if (lines_.empty()) {
-            out << "There are currently no recorded chatter in the history list.|";
+            out << EMPTY_TEXT;
             return out.str();
         }
         out << "Here are the last " << lines_.size() << " lines of mainchat.";
@@ -157,6 +158,26 @@ void buildHistoryReport_lines(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// What the command handler does under the lock: the reply written into a
+// block it allocated before, with the given set of byte routines.
+void writeHistoryReport_lines(benchmark::State& state, const ByteRoutines* routines)
+{
+    if (routines == &SSE2_ROUTINES && !processorHasSse2()) {
+        state.SkipWithError("this processor has no SSE2");
+        return;
+    }
+    selectByteRoutines(*routines);
+    const auto buffer = fullBuffer(lineCount(state));
+    const std::size_t size = historyReportSize(*buffer);
+    std::string block(size, '\0');
+    for (auto _ : state) {
+        writeHistoryReport(*buffer, &block[0], size);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    selectByteRoutines(processorHasSse2() ? SSE2_ROUTINES : PLAIN_ROUTINES);
+}
+
 void naiveReport_lines(benchmark::State& state)
 {
     const auto store = fullNaiveStore(lineCount(state));
@@ -201,6 +222,14 @@ BENCHMARK(naiveAppend_full)->Arg(100)->Arg(10000)->Arg(100000);
 BENCHMARK(setCapacity_trim)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(naiveSetCapacity_trim)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(buildHistoryReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(writeHistoryReport_lines, sse2, &SSE2_ROUTINES)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(writeHistoryReport_lines, plain, &PLAIN_ROUTINES)
+    ->Arg(100)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(naiveReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(memcpyFloor_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(chainWalk_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -12,13 +12,18 @@
 //       otherwise the next four bytes (little endian) give any value, and 0
 //       is skipped, as every caller refuses it.
 //   opcode % 4 is 3: a report, compared whole with the one the model expects.
+//       One byte: its lowest bit picks the set of byte routines (plain or
+//       SSE2), the rest how many bytes short of the reply's size a second
+//       block is, into which the report is written as well. A block of its
+//       own size exactly, so that a write past it is caught: short, it must
+//       be left untouched; exact, it must hold the reply.
 
+#include "history/ByteRoutines.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/LocalClock.h"
 #include "plugin/ChatLine.h"
-
-#include "Version.h"
+#include "tests/support/ReferenceReport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,14 +31,11 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-const char BANNER[] =
-    "<VivuvozIzuzOr> history plugin for Tivora version " HISTORY_VERSION " by quellmor\n";
-const char EMPTY_REPORT[] = "There are currently no recorded chatter in the history list.|";
 
 void require(bool holds, const char* what)
 {
@@ -102,19 +104,7 @@ struct Model {
 
     std::string report() const
     {
-        std::string report = BANNER;
-        if (texts.empty())
-            return report + EMPTY_REPORT;
-        report += "Here are the last " + std::to_string(texts.size()) + " lines of mainchat.";
-        for (const std::string& text : texts) {
-            report += '\n';
-            for (char c : text)
-                if (c == '|')
-                    report += "&#124;";
-                else
-                    report += c;
-        }
-        return report + '|';
+        return referenceReport(std::vector<std::string>(texts.begin(), texts.end()));
     }
 };
 
@@ -128,13 +118,22 @@ void checkAgainstModel(const HistoryBuffer& buffer, const Model& model)
 
     const HistoryEntry* last = nullptr;
     std::size_t index = 0;
+    std::size_t textBytes = 0;
+    std::size_t terminators = 0;
     for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
         require(index < model.texts.size(), "chain longer than count");
-        require(entry->text == model.texts[index], "stored text");
+        const std::string& text = model.texts[index];
+        require(entry->text == text, "stored text");
+        const auto bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+        require(entry->terminators == bars, "terminators of an entry");
+        textBytes += text.size();
+        terminators += bars;
         last = entry;
         ++index;
     }
     require(index == model.texts.size(), "chain shorter than count");
+    require(buffer.textBytes == textBytes, "text bytes of the buffer");
+    require(buffer.terminators == terminators, "terminators of the buffer");
     if (buffer.count > 0)
         require(buffer.tail == last, "tail is the last entry");
 }
@@ -173,6 +172,22 @@ std::int32_t claimedLength(std::uint8_t shape, std::size_t real)
         return -static_cast<std::int32_t>(shape - 0x7F);
     const std::size_t less = std::min<std::size_t>(shape % 4, real);
     return static_cast<std::int32_t>(real - less);
+}
+
+void checkReport(const HistoryBuffer& buffer, const Model& model, std::uint8_t shape)
+{
+    selectByteRoutines((shape & 1) != 0 && processorHasSse2() ? SSE2_ROUTINES : PLAIN_ROUTINES);
+    const std::string expected = model.report();
+    require(buildHistoryReport(buffer) == expected, "report");
+
+    const std::size_t room = expected.size() - std::min<std::size_t>(shape >> 1, expected.size());
+    const std::unique_ptr<char[]> block(new char[room]);
+    std::fill(block.get(), block.get() + room, '#');
+    require(writeHistoryReport(buffer, block.get(), room) == expected.size(),
+            "size answered for any room");
+    const std::string written(block.get(), room);
+    require(room == expected.size() ? written == expected : written == std::string(room, '#'),
+            "report written only into room that holds it");
 }
 
 }  // namespace
@@ -217,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default:
-            require(buildHistoryReport(buffer) == model.report(), "report");
+            checkReport(buffer, model, input.byte());
             break;
         }
         checkAgainstModel(buffer, model);

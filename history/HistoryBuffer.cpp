@@ -1,5 +1,6 @@
 #include "HistoryBuffer.h"
 
+#include "ByteRoutines.h"
 #include "LineStamp.h"
 #include "LocalClock.h"
 
@@ -12,6 +13,8 @@ void dropOldest(HistoryBuffer& buffer)
 {
     HistoryEntry* oldest = buffer.head;
     buffer.head = oldest->next;
+    buffer.textBytes -= oldest->text.size();
+    buffer.terminators -= oldest->terminators;
     delete oldest;
 }
 
@@ -38,9 +41,12 @@ void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity)
 void appendLine(HistoryBuffer& buffer, const char* line)
 {
     const std::size_t length = std::strlen(line);
+    const std::size_t terminators = countTerminators(line, line + length);  // the stamp has none
     std::string text = makeLineStamp(readLocalTime(), length);
     text.append(line, length);
-    auto* entry = new HistoryEntry{std::move(text), nullptr};
+    auto* entry = new HistoryEntry{std::move(text), nullptr, terminators};
+    buffer.textBytes += entry->text.size();
+    buffer.terminators += entry->terminators;
 
     if (buffer.head == nullptr) {
         buffer.head = entry;

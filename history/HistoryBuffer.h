@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,9 @@ constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
 struct HistoryEntry {
     std::string text;
     HistoryEntry* next = nullptr;  // the next newer entry
+    // Derived from text, so that a reply copies a line without a "|" whole,
+    // without looking into it.
+    std::size_t terminators = 0;  // how many "|" text holds
 };
 
 // The newest chat lines, oldest first, in a chain owned by the buffer. The
@@ -19,6 +23,10 @@ struct HistoryBuffer {
     HistoryEntry* tail = nullptr;  // newest; meaningful only while count > 0
     std::uint32_t count = 0;
     std::uint32_t capacity = DEFAULT_HISTORY_CAPACITY;
+    // Derived from the chain and kept by every change to it, so that a reply
+    // is sized without walking the chain.
+    std::size_t textBytes = 0;    // the sizes of the stored texts, added up
+    std::size_t terminators = 0;  // the entries' terminators, added up
 
     constexpr HistoryBuffer() = default;
     ~HistoryBuffer();

@@ -1,53 +1,103 @@
 #include "HistoryReport.h"
 
+#include "ByteRoutines.h"
+#include "ReportLines.h"
+
 #include "Version.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <stdexcept>
 
 namespace {
 
 const char BANNER[] =
     "<VivuvozIzuzOr> history plugin for Tivora version " HISTORY_VERSION " by quellmor\n";
 const char EMPTY_REPORT[] = "There are currently no recorded chatter in the history list.|";
-// A "|" inside a line would end the message early on the client and let the
-// rest of the line pass as a protocol command of its own.
-const char ESCAPED_TERMINATOR[] = "&#124;";
+const char HEADER_START[] = "Here are the last ";
+const char HEADER_END[] = " lines of mainchat.";
 
-void appendEscaped(std::string& report, const std::string& text)
+// The length of a literal, without its NUL.
+template <std::size_t size>
+constexpr std::size_t length(const char (&)[size])
 {
-    std::size_t from = 0;
-    for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', from)) {
-        report.append(text, from, bar - from);
-        report += ESCAPED_TERMINATOR;
-        from = bar + 1;
-    }
-    report.append(text, from, std::string::npos);
+    return size - 1;
 }
 
-// Each line also takes its line feed; only an escaped "|" can add more.
-std::size_t storedBytes(const HistoryBuffer& buffer)
+// Room for the digits of any count.
+using CountDigits = char[std::numeric_limits<std::uint32_t>::digits10 + 1];
+
+std::size_t writeCount(std::uint32_t count, CountDigits& digits)
 {
-    std::size_t total = 0;
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next)
-        total += entry->text.size() + 1;
-    return total;
+    return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, count).ptr -
+                                    digits);
+}
+
+const std::size_t MOST_BYTES = std::numeric_limits<std::size_t>::max();
+const char TOO_LONG[] = "history reply too long";
+
+// Adds sizes up, refusing a total too large for memory rather than letting it
+// wrap round to a small one.
+std::size_t total(std::initializer_list<std::size_t> sizes)
+{
+    std::size_t sum = 0;
+    for (const std::size_t size : sizes) {
+        if (size > MOST_BYTES - sum)
+            throw std::length_error(TOO_LONG);
+        sum += size;
+    }
+    return sum;
+}
+
+char* put(char* at, const char* bytes, std::size_t size)
+{
+    std::memcpy(at, bytes, size);
+    return at + size;
 }
 
 }  // namespace
 
+std::size_t historyReportSize(const HistoryBuffer& buffer)
+{
+    if (buffer.count == 0)
+        return length(BANNER) + length(EMPTY_REPORT);
+    // Each "|" in a line grows into its escape.
+    const std::size_t growth = ESCAPED_TERMINATOR_SIZE - 1;
+    if (buffer.terminators > MOST_BYTES / growth)
+        throw std::length_error(TOO_LONG);
+    CountDigits digits;
+    // Each stored line adds its line feed; the reply ends with its "|".
+    return total({length(BANNER), length(HEADER_START), writeCount(buffer.count, digits),
+                  length(HEADER_END), buffer.textBytes, buffer.count,
+                  buffer.terminators * growth, 1});
+}
+
+std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size_t room)
+{
+    const std::size_t size = historyReportSize(buffer);
+    if (size > room)
+        return size;
+
+    char* at = put(out, BANNER, length(BANNER));
+    if (buffer.count == 0) {
+        put(at, EMPTY_REPORT, length(EMPTY_REPORT));
+        return size;
+    }
+    CountDigits digits;
+    at = put(at, HEADER_START, length(HEADER_START));
+    at = put(at, digits, writeCount(buffer.count, digits));
+    at = put(at, HEADER_END, length(HEADER_END));
+    at = byteRoutines().putLines(at, buffer.head);
+    *at = '|';
+    return size;
+}
+
 std::string buildHistoryReport(const HistoryBuffer& buffer)
 {
-    std::string report = BANNER;
-    if (buffer.count == 0) {
-        report += EMPTY_REPORT;
-        return report;
-    }
-
-    std::string header = "Here are the last " + std::to_string(buffer.count) + " lines of mainchat.";
-    report.reserve(report.size() + header.size() + storedBytes(buffer) + 1);
-    report += header;
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
-        report += '\n';
-        appendEscaped(report, entry->text);
-    }
-    report += '|';
+    std::string report(historyReportSize(buffer), '\0');
+    writeHistoryReport(buffer, &report[0], report.size());
     return report;
 }

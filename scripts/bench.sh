@@ -61,14 +61,21 @@ for line in open(sys.argv[2]):
 
 def show(label, value, target=None, met=None):
     verdict = "" if target is None else f'  target {target}: {"met" if met else "MISSED"}'
-    print(f"{label:<58} {value:8.2f}{verdict}")
+    print(f"{label:<62} {value:8.2f}{verdict}")
 
-reply = store["buildHistoryReport_lines/10000"] / store["memcpyFloor_lines/10000"]
-show("reply / memcpy floor, 10000 lines", reply, "<= 3", reply <= 3)
-show("reply / memcpy floor, 100 lines",
-     store["buildHistoryReport_lines/100"] / store["memcpyFloor_lines/100"])
+floor = {lines: store[f"memcpyFloor_lines/{lines}"] for lines in (100, 10000)}
+write = store["writeHistoryReport_lines/sse2/10000"] / floor[10000]
+show("reply written into its block / memcpy floor, 10000 lines", write, "<= 2.5", write <= 2.5)
+show("reply written into its block / memcpy floor, 100 lines",
+     store["writeHistoryReport_lines/sse2/100"] / floor[100])
+for lines in (100, 10000):
+    show(f"reply written, plain routines / memcpy floor, {lines} lines",
+         store[f"writeHistoryReport_lines/plain/{lines}"] / floor[lines])
+for lines in (100, 10000):
+    show(f"reply as a new string / memcpy floor, {lines} lines",
+         store[f"buildHistoryReport_lines/{lines}"] / floor[lines])
 show("chain walk alone / memcpy floor, 10000 lines",
-     store["chainWalk_lines/10000"] / store["memcpyFloor_lines/10000"])
+     store["chainWalk_lines/10000"] / floor[10000])
 for lines in (100, 10000):
     ratio = store[f"naiveReport_lines/{lines}"] / store[f"buildHistoryReport_lines/{lines}"]
     show(f"naive reply / our reply, {lines} lines", ratio, ">= 2", ratio >= 2)
@@ -85,10 +92,18 @@ platform = dll["chat.baseline.threads8"] / dll["chat.baseline.threads1"]
 show("DLL chat, 8 threads / 1 thread, ours", ours)
 show("DLL chat, 8 threads / 1 thread, platform baseline", platform)
 show("DLL chat scaling, ours / platform baseline", ours / platform,
-     ">= 0.8 (no collapse)", ours / platform >= 0.8)
+     ">= 1 (no worse)", ours / platform >= 1)
 show("DLL chat, 1 thread, ours / platform baseline",
      dll["chat.ours.threads1"] / dll["chat.baseline.threads1"])
-show("DLL reply, 10000 lines / fresh block plus copy",
-     dll["reply.ours"] / dll["reply.baseline.allocAndCopy"])
+reply = dll["reply.ours"] / dll["reply.baseline.allocAndCopy"]
+show("DLL reply, 10000 lines / fresh block plus copy", reply, "<= 1.2", reply <= 1.2)
 show("DLL reply, 10000 lines / memcpy", dll["reply.ours"] / dll["reply.baseline.memcpy"])
+wait = dll["chat.ours.waitDuringReply"]
+show("DLL longest chat wait during a 10000-line reply / the reply", wait, "<= 0.1", wait <= 0.1)
+show("the same for the platform floor (one copy under the lock)",
+     dll["chat.baseline.waitDuringReply"])
+show("DLL longest chat wait during the reply, ours / platform floor",
+     dll["chat.ours.longestWaitDuringReply"] / dll["chat.baseline.longestWaitDuringReply"])
+show("DLL reply, 100 lines / fresh block plus copy",
+     dll["reply100.ours"] / dll["reply100.baseline.allocAndCopy"])
 EOF

@@ -7,9 +7,16 @@ namespace {
 
 thread_local unsigned long allocationsBeforeFailure = 0;  // 0: none planned
 thread_local bool allocationFailed = false;
+thread_local std::size_t actionThreshold = 0;
+thread_local void (*plannedAction)() = nullptr;
 
 void* allocate(std::size_t size) noexcept
 {
+    if (plannedAction != nullptr && size >= actionThreshold) {
+        void (*const action)() = plannedAction;
+        plannedAction = nullptr;
+        action();
+    }
     if (allocationsBeforeFailure != 0 && --allocationsBeforeFailure == 0) {
         allocationFailed = true;
         return nullptr;
@@ -31,6 +38,12 @@ void failNthAllocation(unsigned long n)
 {
     allocationFailed = false;
     allocationsBeforeFailure = n;
+}
+
+void beforeAllocationOfAtLeast(std::size_t bytes, void (*action)())
+{
+    actionThreshold = bytes;
+    plannedAction = action;
 }
 
 bool stopFailingAllocations()

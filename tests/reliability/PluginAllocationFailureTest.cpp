@@ -4,11 +4,9 @@
 // it was, the line is lost or nothing is sent, and the next call works.
 
 #include "FailingAllocator.h"
+#include "LinkedPlugin.h"
 
 #include "history/HistoryBuffer.h"
-#include "module/ProcessState.h"
-#include "plugin/HistoryCommand.h"
-#include "plugin/HostBindings.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/StoredLines.h"
 
@@ -19,7 +17,6 @@
 
 namespace {
 
-const std::int32_t HISTORY_COMMAND_ID = 7;
 void* const USER = reinterpret_cast<void*>(0x1234);
 // Longer than any short-string buffer, so that every copy needs a block.
 const std::string LONG_MESSAGE = "<carol> " + std::string(200, 'x') + " and the end|";
@@ -81,14 +78,8 @@ bool lockIsFree()
 
 class PluginAllocationFailureTest : public ::testing::Test {
 protected:
-    // What the module's entry point and InitPlugin would have set up.
-    static void SetUpTestSuite()
-    {
-        InitializeCriticalSection(&historyLock);
-        hostBindings.sendTo = recordReply;
-        hostBindings.historyCommandId = HISTORY_COMMAND_ID;
-    }
-    static void TearDownTestSuite() { DeleteCriticalSection(&historyLock); }
+    static void SetUpTestSuite() { setUpLinkedPlugin(recordReply); }
+    static void TearDownTestSuite() { tearDownLinkedPlugin(); }
 
     // Five lines in a buffer of five, so that every new line also evicts.
     void SetUp() override

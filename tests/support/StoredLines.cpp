@@ -2,16 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 const std::string FIXED_STAMP = "[05-03-2007 09:04:07.045] ";
 
 std::vector<std::string> storedTexts(const HistoryBuffer& buffer)
 {
     std::vector<std::string> texts;
     const HistoryEntry* last = nullptr;
+    std::size_t textBytes = 0;
+    std::size_t terminators = 0;
     for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
         texts.push_back(entry->text);
         last = entry;
+        const auto bars = static_cast<std::size_t>(
+            std::count(entry->text.begin(), entry->text.end(), '|'));
+        EXPECT_EQ(entry->terminators, bars) << entry->text;
+        textBytes += entry->text.size();
+        terminators += bars;
     }
+    EXPECT_EQ(buffer.textBytes, textBytes);
+    EXPECT_EQ(buffer.terminators, terminators);
     EXPECT_EQ(texts.size(), buffer.count);
     EXPECT_LE(buffer.count, buffer.capacity);
     EXPECT_EQ(buffer.head == nullptr, buffer.count == 0);

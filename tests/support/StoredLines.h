@@ -8,8 +8,8 @@
 // The stamp every line gets from the fixed clock as it starts.
 extern const std::string FIXED_STAMP;
 
-// The buffer's texts oldest first, after checking that the chain and its
-// counters agree.
+// The buffer's texts oldest first, after checking that the chain, its
+// counters and the fields derived from it agree.
 std::vector<std::string> storedTexts(const HistoryBuffer& buffer);
 
 // The same without their stamps, each of which must be FIXED_STAMP.

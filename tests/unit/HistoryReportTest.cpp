@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -76,6 +79,43 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"<a> x|$ForceMove evil|", "<a> x&#124;$ForceMove evil&#124;"},
                       EscapeCase{"<a> ||", "<a> &#124;&#124;"},
                       EscapeCase{"<a> &#124; stays", "<a> &#124; stays"}));
+
+// A block too small is left as it was, so that a caller can size again;
+// one large enough receives the whole reply and nothing past it.
+TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
+{
+    HistoryBuffer buffer;
+    appendLine(buffer, "<a> one | two");
+    appendLine(buffer, "<b> ||");
+    const std::string whole = buildHistoryReport(buffer);
+    ASSERT_EQ(historyReportSize(buffer), whole.size());
+    const std::size_t SPARE = 8;
+    for (const std::size_t room : {std::size_t{0}, whole.size() - 1, whole.size(),
+                                   whole.size() + 3}) {
+        std::string block(room + SPARE, '#');
+        EXPECT_EQ(writeHistoryReport(buffer, &block[0], room), whole.size());
+        const std::string expected =
+            room < whole.size() ? std::string(room + SPARE, '#')
+                                : whole + std::string(room + SPARE - whole.size(), '#');
+        EXPECT_EQ(block, expected) << "room " << room;
+    }
+}
+
+// Sizes that cannot occur in memory, set by hand: the sum must not wrap round
+// to a small size that a caller would allocate and then overrun.
+TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
+{
+    HistoryBuffer buffer;
+    appendLine(buffer, "<a> |");
+    const std::size_t textBytes = buffer.textBytes;
+    const std::size_t terminators = buffer.terminators;
+    buffer.textBytes = std::numeric_limits<std::size_t>::max() - 10;
+    EXPECT_THROW(historyReportSize(buffer), std::length_error);
+    buffer.textBytes = textBytes;
+    buffer.terminators = std::numeric_limits<std::size_t>::max() / 3;
+    EXPECT_THROW(historyReportSize(buffer), std::length_error);
+    buffer.terminators = terminators;
+}
 
 TEST(HistoryReportTest, LineFeedsInsideStoredLinesAreCopied)
 {
