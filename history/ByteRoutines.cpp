@@ -4,19 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace {
 
 const char* findTerminatorPlain(const char* begin, const char* end)
 {
     return std::find(begin, end, '|');
-}
-
-char* copyBytes(char* to, const char* from, std::size_t size)
-{
-    std::memcpy(to, from, size);
-    return to + size;
 }
 
 char* putLinesPlain(char* at, const HistoryEntry* first)

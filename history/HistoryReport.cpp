@@ -7,7 +7,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <stdexcept>
@@ -52,12 +51,6 @@ std::size_t total(std::initializer_list<std::size_t> sizes)
     return sum;
 }
 
-char* put(char* at, const char* bytes, std::size_t size)
-{
-    std::memcpy(at, bytes, size);
-    return at + size;
-}
-
 }  // namespace
 
 std::size_t historyReportSize(const HistoryBuffer& buffer)
@@ -81,15 +74,15 @@ std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size
     if (size > room)
         return size;
 
-    char* at = put(out, BANNER, length(BANNER));
+    char* at = copyBytes(out, BANNER, length(BANNER));
     if (buffer.count == 0) {
-        put(at, EMPTY_REPORT, length(EMPTY_REPORT));
+        copyBytes(at, EMPTY_REPORT, length(EMPTY_REPORT));
         return size;
     }
     CountDigits digits;
-    at = put(at, HEADER_START, length(HEADER_START));
-    at = put(at, digits, writeCount(buffer.count, digits));
-    at = put(at, HEADER_END, length(HEADER_END));
+    at = copyBytes(at, HEADER_START, length(HEADER_START));
+    at = copyBytes(at, digits, writeCount(buffer.count, digits));
+    at = copyBytes(at, HEADER_END, length(HEADER_END));
     at = byteRoutines().putLines(at, buffer.head);
     *at = '|';
     return size;

@@ -6,11 +6,19 @@
 #include "HistoryBuffer.h"
 
 #include <cstddef>
+#include <cstring>
 
 // A "|" inside a line would end the message early on the client and let the
 // rest of the line pass as a protocol command of its own.
 constexpr char ESCAPED_TERMINATOR[] = "&#124;";
 constexpr std::size_t ESCAPED_TERMINATOR_SIZE = sizeof ESCAPED_TERMINATOR - 1;
+
+// Copies size bytes to `to`; answers the position after them.
+inline char* copyBytes(char* to, const char* from, std::size_t size)
+{
+    std::memcpy(to, from, size);
+    return to + size;
+}
 
 // Always inlined into the one function of each set that calls it, so that
 // its copy and find are compiled as that function is: with SSE2 only there.

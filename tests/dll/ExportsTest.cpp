@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         const std::string copy = folder.file("history.dll");
-        ASSERT_TRUE(CopyFileA((programFolder() + "\\history.dll").c_str(), copy.c_str(), FALSE));
+        ASSERT_TRUE(copyBuiltDll(copy));
         module = LoadLibraryA(copy.c_str());
         ASSERT_NE(module, nullptr);
     }

@@ -381,7 +381,7 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
 {
     TemporaryFolder folder;
     const std::string dll = folder.file("history.dll");
-    ASSERT_TRUE(CopyFileA((programFolder() + "\\history.dll").c_str(), dll.c_str(), FALSE));
+    ASSERT_TRUE(copyBuiltDll(dll));
     writeFile(folder.file("history.ini"), std::to_string(FIRST_CAPACITY));
     PluginLibrary plugin;
     ASSERT_TRUE(loadPluginLibrary(dll, plugin));

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         const std::string copy = folder.file("history.dll");
-        ASSERT_TRUE(CopyFileA((programFolder() + "\\history.dll").c_str(), copy.c_str(), FALSE));
+        ASSERT_TRUE(copyBuiltDll(copy));
         module = LoadLibraryExA(copy.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
         ASSERT_NE(module, nullptr);
     }

@@ -15,6 +15,11 @@ std::string programFolder()
     return folder.substr(0, folder.find_last_of("\\/"));
 }
 
+bool copyBuiltDll(const std::string& path)
+{
+    return CopyFileA((programFolder() + "\\history.dll").c_str(), path.c_str(), FALSE) != FALSE;
+}
+
 TemporaryFolder::TemporaryFolder()
 {
     static std::atomic<unsigned> made{0};
@@ -86,7 +91,7 @@ std::vector<std::string> namesIn(const std::string& folder)
 void PluginTest::SetUp()
 {
     recordingHost = RecordingHost{};
-    ASSERT_TRUE(CopyFileA((programFolder() + "\\history.dll").c_str(), dllPath().c_str(), FALSE));
+    ASSERT_TRUE(copyBuiltDll(dllPath()));
     load();
 }
 

@@ -11,6 +11,8 @@
 
 // The folder that holds the test programs and the built history.dll.
 std::string programFolder();
+// Copies the built history.dll to path; false when it could not.
+bool copyBuiltDll(const std::string& path);
 
 // A fresh, empty folder of its own, removed with everything in it.
 class TemporaryFolder {

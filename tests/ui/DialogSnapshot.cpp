@@ -37,7 +37,7 @@ int main()
     TemporaryFolder folder;
     const std::string copy = folder.file("history.dll");
     PluginLibrary plugin;
-    if (!CopyFileA((programFolder() + "\\history.dll").c_str(), copy.c_str(), FALSE) ||
+    if (!copyBuiltDll(copy) ||
         !loadPluginLibrary(copy, plugin) || plugin.getConfig == nullptr) {
         std::cerr << "cannot load " << copy << '\n';
         return 1;
