@@ -6,6 +6,7 @@
 #include "history/ByteRoutines.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "tests/support/ReportText.h"
 #include "history/LocalClock.h"
 
 #include "tests/support/ExpectedTexts.h"
@@ -151,7 +152,7 @@ void buildHistoryReport_lines(benchmark::State& state)
     const auto buffer = fullBuffer(lineCount(state));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string report = buildHistoryReport(*buffer);
+        const std::string report = reportText(*buffer);
         bytes = report.size();
         benchmark::DoNotOptimize(report.data());
     }
@@ -194,7 +195,7 @@ void naiveReport_lines(benchmark::State& state)
 // block that is already there.
 void memcpyFloor_lines(benchmark::State& state)
 {
-    const std::string source = buildHistoryReport(*fullBuffer(lineCount(state)));
+    const std::string source = reportText(*fullBuffer(lineCount(state)));
     std::string target(source.size(), '\0');
     for (auto _ : state) {
         std::memcpy(&target[0], source.data(), source.size());
@@ -211,7 +212,7 @@ void chainWalk_lines(benchmark::State& state)
     for (auto _ : state) {
         std::size_t bytes = 0;
         for (const HistoryEntry* entry = buffer->head; entry != nullptr; entry = entry->next)
-            bytes += entry->text.size();
+            bytes += entry->size;
         benchmark::DoNotOptimize(bytes);
     }
 }
@@ -241,13 +242,13 @@ bool naiveStoreAnswersTheSameBytes()
     HistoryBuffer buffer;
     NaiveStore naive(2);
     setCapacity(buffer, 2);
-    if (buildHistoryReport(buffer) != naive.report())
+    if (reportText(buffer) != naive.report())
         return false;
     for (const char* line : lines) {
         appendLine(buffer, line);
         naive.append(line);
     }
-    return buildHistoryReport(buffer) == naive.report();
+    return reportText(buffer) == naive.report();
 }
 
 }  // namespace

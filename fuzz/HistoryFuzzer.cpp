@@ -21,8 +21,9 @@
 #include "history/ByteRoutines.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "tests/support/ReportText.h"
 #include "history/LocalClock.h"
-#include "plugin/ChatLine.h"
+#include "history/ChatLine.h"
 #include "tests/support/ReferenceReport.h"
 
 #include <algorithm>
@@ -65,7 +66,8 @@ LocalTime moment(std::uint64_t reading)
     time.hour = field(24);
     time.day = static_cast<std::uint16_t>(field(31) + 1);
     time.month = static_cast<std::uint16_t>(field(12) + 1);
-    time.year = field(10000);
+    // Every year a platform clock gives, of one to five digits.
+    time.year = field(30828);
     return time;
 }
 
@@ -123,7 +125,7 @@ void checkAgainstModel(const HistoryBuffer& buffer, const Model& model)
     for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
         require(index < model.texts.size(), "chain longer than count");
         const std::string& text = model.texts[index];
-        require(entry->text == text, "stored text");
+        require(std::string(entryText(*entry), entry->size) == text, "stored text");
         const auto bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
         require(entry->terminators == bars, "terminators of an entry");
         textBytes += text.size();
@@ -178,7 +180,7 @@ void checkReport(const HistoryBuffer& buffer, const Model& model, std::uint8_t s
 {
     selectByteRoutines((shape & 1) != 0 && processorHasSse2() ? SSE2_ROUTINES : PLAIN_ROUTINES);
     const std::string expected = model.report();
-    require(buildHistoryReport(buffer) == expected, "report");
+    require(reportText(buffer) == expected, "report");
 
     const std::size_t room = expected.size() - std::min<std::size_t>(shape >> 1, expected.size());
     const std::unique_ptr<char[]> block(new char[room]);
@@ -213,11 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::int32_t claimed = claimedLength(shape, message.size());
             // The message lives in a block of exactly its own size, so that
             // any read past its claimed length is caught.
-            std::string line = "untouched";
-            if (copyChatLine(reinterpret_cast<const char*>(message.data()), claimed, line))
-                appendLine(buffer, line.c_str());
-            else
-                require(line == "untouched", "refused message leaves the line alone");
+            const auto* raw = reinterpret_cast<const char*>(message.data());
+            std::size_t lineLength = 0;
+            if (findChatLine(raw, claimed, lineLength)) {
+                HistoryEntry* const entry = newHistoryEntry(raw, lineLength);
+                require(entry != nullptr && appendEntry(buffer, entry), "line stored");
+            }
             model.capture(message, claimed);
             break;
         }
@@ -237,6 +240,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         checkAgainstModel(buffer, model);
     }
-    require(buildHistoryReport(buffer) == model.report(), "final report");
+    require(reportText(buffer) == model.report(), "final report");
     return 0;
 }

@@ -1,21 +1,61 @@
 #include "HistoryBuffer.h"
 
+#include "Allocation.h"
 #include "ByteRoutines.h"
 #include "LineStamp.h"
 #include "LocalClock.h"
 
+#include <cstdint>
 #include <cstring>
-#include <utility>
+#include <new>
 
 namespace {
+
+char* textOf(HistoryEntry* entry)
+{
+    return reinterpret_cast<char*>(entry + 1);
+}
 
 void dropOldest(HistoryBuffer& buffer)
 {
     HistoryEntry* oldest = buffer.head;
     buffer.head = oldest->next;
-    buffer.textBytes -= oldest->text.size();
+    buffer.textBytes -= oldest->size;
     buffer.terminators -= oldest->terminators;
-    delete oldest;
+    releaseBytes(oldest);
+}
+
+// Writes the stamp in front of the line, which waits after room for the
+// usual stamp: only a year of other than four digits moves it.
+bool writeStamp(HistoryEntry* entry)
+{
+    char stamp[LONGEST_STAMP];
+    const std::size_t stampSize = makeLineStamp(readLocalTime(), stamp);
+    if (stampSize > LONGEST_CLOCK_STAMP)
+        return false;
+    char* const text = textOf(entry);
+    if (stampSize != USUAL_STAMP)
+        std::memmove(text + stampSize, text + USUAL_STAMP, entry->size);
+    std::memcpy(text, stamp, stampSize);
+    entry->size += stampSize;
+    return true;
+}
+
+void link(HistoryBuffer& buffer, HistoryEntry* entry)
+{
+    buffer.textBytes += entry->size;
+    buffer.terminators += entry->terminators;
+    if (buffer.head == nullptr) {
+        buffer.head = entry;
+        buffer.count = 1;
+    } else {
+        buffer.tail->next = entry;
+        if (buffer.count == buffer.capacity)
+            dropOldest(buffer);
+        else
+            ++buffer.count;
+    }
+    buffer.tail = entry;
 }
 
 }  // namespace
@@ -38,25 +78,33 @@ void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity)
         dropOldest(buffer);
 }
 
-void appendLine(HistoryBuffer& buffer, const char* line)
+// Until the entry is stamped, its size counts the line alone.
+HistoryEntry* newHistoryEntry(const char* line, std::size_t length)
 {
-    const std::size_t length = std::strlen(line);
-    const std::size_t terminators = countTerminators(line, line + length);  // the stamp has none
-    std::string text = makeLineStamp(readLocalTime(), length);
-    text.append(line, length);
-    auto* entry = new HistoryEntry{std::move(text), nullptr, terminators};
-    buffer.textBytes += entry->text.size();
-    buffer.terminators += entry->terminators;
+    const std::size_t header = sizeof(HistoryEntry) + LONGEST_CLOCK_STAMP;
+    if (length > SIZE_MAX - header)
+        return nullptr;
+    void* const block = allocateBytes(header + length);
+    if (block == nullptr)
+        return nullptr;
+    // The stamp has no "|" of its own.
+    auto* entry = new (block) HistoryEntry{nullptr, length, countTerminators(line, line + length)};
+    std::memcpy(textOf(entry) + USUAL_STAMP, line, length);
+    return entry;
+}
 
-    if (buffer.head == nullptr) {
-        buffer.head = entry;
-        buffer.count = 1;
-    } else {
-        buffer.tail->next = entry;
-        if (buffer.count == buffer.capacity)
-            dropOldest(buffer);
-        else
-            ++buffer.count;
+bool appendEntry(HistoryBuffer& buffer, HistoryEntry* entry)
+{
+    if (!writeStamp(entry)) {
+        releaseBytes(entry);
+        return false;
     }
-    buffer.tail = entry;
+    link(buffer, entry);
+    return true;
+}
+
+bool appendLine(HistoryBuffer& buffer, const char* line)
+{
+    HistoryEntry* const entry = newHistoryEntry(line, std::strlen(line));
+    return entry != nullptr && appendEntry(buffer, entry);
 }

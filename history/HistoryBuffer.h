@@ -2,18 +2,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
 
-// One stored line: its capture stamp followed by the chat line.
+// One stored line in a single block: this header, then its text, the capture
+// stamp followed by the chat line. One block a line keeps the memory a line
+// costs close to its text, and a walk of the chain to one miss a line.
 struct HistoryEntry {
-    std::string text;
-    HistoryEntry* next = nullptr;  // the next newer entry
-    // Derived from text, so that a reply copies a line without a "|" whole,
-    // without looking into it.
-    std::size_t terminators = 0;  // how many "|" text holds
+    HistoryEntry* next;  // the next newer entry
+    // Derived from the text, so that a reply copies a line without a "|"
+    // whole, without looking into it, and is sized without walking the chain.
+    std::size_t size;         // bytes of text
+    std::size_t terminators;  // how many "|" the text holds
 };
+
+inline const char* entryText(const HistoryEntry& entry)
+{
+    return reinterpret_cast<const char*>(&entry + 1);
+}
 
 // The newest chat lines, oldest first, in a chain owned by the buffer. The
 // chain is linked by hand so that appending and evicting touch only its two
@@ -23,9 +29,8 @@ struct HistoryBuffer {
     HistoryEntry* tail = nullptr;  // newest; meaningful only while count > 0
     std::uint32_t count = 0;
     std::uint32_t capacity = DEFAULT_HISTORY_CAPACITY;
-    // Derived from the chain and kept by every change to it, so that a reply
-    // is sized without walking the chain.
-    std::size_t textBytes = 0;    // the sizes of the stored texts, added up
+    // Derived from the chain and kept by every change to it.
+    std::size_t textBytes = 0;    // the entries' sizes, added up
     std::size_t terminators = 0;  // the entries' terminators, added up
 
     constexpr HistoryBuffer() = default;
@@ -40,7 +45,17 @@ std::uint32_t getCapacity(const HistoryBuffer& buffer);
 // at least 1; every caller refuses 0.
 void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity);
 
-// Stamps the line with the current local time and stores it, dropping the
-// oldest line when full. Reads the line up to its NUL. If allocation fails it
-// throws before the buffer is touched, so the buffer stays as it was.
-void appendLine(HistoryBuffer& buffer, const char* line);
+// A line's entry, made without the buffer and so without historyLock: the
+// line's bytes copied in and counted, room left for its stamp. Null when it
+// cannot be allocated.
+HistoryEntry* newHistoryEntry(const char* line, std::size_t length);
+
+// Stamps the entry with the current local time and stores it, dropping the
+// oldest line when full; the buffer owns it from here. Answers false, and
+// frees the entry, only for a stamp longer than any the platform's clock
+// writes, which a clock outside its ranges would give.
+bool appendEntry(HistoryBuffer& buffer, HistoryEntry* entry);
+
+// Both steps for a line up to its NUL: false, with the buffer as it was, when
+// the line is lost.
+bool appendLine(HistoryBuffer& buffer, const char* line);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -35,17 +34,14 @@ std::size_t writeCount(std::uint32_t count, CountDigits& digits)
                                     digits);
 }
 
-const std::size_t MOST_BYTES = std::numeric_limits<std::size_t>::max();
-const char TOO_LONG[] = "history reply too long";
-
 // Adds sizes up, refusing a total too large for memory rather than letting it
 // wrap round to a small one.
 std::size_t total(std::initializer_list<std::size_t> sizes)
 {
     std::size_t sum = 0;
     for (const std::size_t size : sizes) {
-        if (size > MOST_BYTES - sum)
-            throw std::length_error(TOO_LONG);
+        if (size >= REPORT_TOO_LONG - sum)
+            return REPORT_TOO_LONG;
         sum += size;
     }
     return sum;
@@ -59,8 +55,8 @@ std::size_t historyReportSize(const HistoryBuffer& buffer)
         return length(BANNER) + length(EMPTY_REPORT);
     // Each "|" in a line grows into its escape.
     const std::size_t growth = ESCAPED_TERMINATOR_SIZE - 1;
-    if (buffer.terminators > MOST_BYTES / growth)
-        throw std::length_error(TOO_LONG);
+    if (buffer.terminators > REPORT_TOO_LONG / growth)
+        return REPORT_TOO_LONG;
     CountDigits digits;
     // Each stored line adds its line feed; the reply ends with its "|".
     return total({length(BANNER), length(HEADER_START), writeCount(buffer.count, digits),
@@ -71,7 +67,7 @@ std::size_t historyReportSize(const HistoryBuffer& buffer)
 std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size_t room)
 {
     const std::size_t size = historyReportSize(buffer);
-    if (size > room)
+    if (size == REPORT_TOO_LONG || size > room)
         return size;
 
     char* at = copyBytes(out, BANNER, length(BANNER));
@@ -86,11 +82,4 @@ std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size
     at = byteRoutines().putLines(at, buffer.head);
     *at = '|';
     return size;
-}
-
-std::string buildHistoryReport(const HistoryBuffer& buffer)
-{
-    std::string report(historyReportSize(buffer), '\0');
-    writeHistoryReport(buffer, &report[0], report.size());
-    return report;
 }

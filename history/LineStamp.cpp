@@ -2,10 +2,6 @@
 
 namespace {
 
-// Room for the brackets, the separators and seven fields of up to five
-// digits each, the most a 16-bit field can need.
-constexpr std::size_t LONGEST_STAMP = 9 + 7 * 5;
-
 // Writes value in decimal with leading zeros up to width digits; answers
 // the position after the last digit. Done by hand because every stored line
 // pays for it under the lock.
@@ -26,9 +22,8 @@ char* writeDecimal(char* at, unsigned value, int width)
 
 }  // namespace
 
-std::string makeLineStamp(const LocalTime& time, std::size_t room)
+std::size_t makeLineStamp(const LocalTime& time, char (&stamp)[LONGEST_STAMP])
 {
-    char stamp[LONGEST_STAMP];
     char* at = stamp;
     *at++ = '[';
     at = writeDecimal(at, time.day, 2);
@@ -46,10 +41,5 @@ std::string makeLineStamp(const LocalTime& time, std::size_t room)
     at = writeDecimal(at, time.milliseconds, 3);
     *at++ = ']';
     *at++ = ' ';
-
-    const auto length = static_cast<std::size_t>(at - stamp);
-    std::string text;
-    text.reserve(length + room);
-    text.append(stamp, length);
-    return text;
+    return static_cast<std::size_t>(at - stamp);
 }

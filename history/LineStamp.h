@@ -3,9 +3,16 @@
 #include "LocalClock.h"
 
 #include <cstddef>
-#include <string>
 
-// "[dd-mm-yyyy hh:mm:ss.mmm] ": the prefix of every stored line, with room
-// reserved for that many bytes more, so that the line can follow it without
-// another allocation.
-std::string makeLineStamp(const LocalTime& time, std::size_t room = 0);
+// The most any stamp takes: brackets, separators and seven fields of up to
+// five digits each, the most a 16-bit field can need.
+constexpr std::size_t LONGEST_STAMP = 9 + 7 * 5;
+// The most a platform clock's stamp takes: every field within its range, the
+// year of up to five digits.
+constexpr std::size_t LONGEST_CLOCK_STAMP = 27;
+// A four-digit year's.
+constexpr std::size_t USUAL_STAMP = 26;
+
+// Writes "[dd-mm-yyyy hh:mm:ss.mmm] ", the prefix of every stored line;
+// answers its length.
+std::size_t makeLineStamp(const LocalTime& time, char (&stamp)[LONGEST_STAMP]);

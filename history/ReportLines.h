@@ -37,8 +37,8 @@ REPORT_LINES_INLINE char* putReportLines(char* at, const HistoryEntry* first, Co
 {
     for (const HistoryEntry* entry = first; entry != nullptr; entry = entry->next) {
         *at++ = '\n';
-        const char* from = entry->text.data();
-        const char* const end = from + entry->text.size();
+        const char* from = entryText(*entry);
+        const char* const end = from + entry->size;
         if (entry->terminators != 0) {
             for (const char* bar = find(from, end); bar != end; bar = find(from, end)) {
                 at = copy(at, from, static_cast<std::size_t>(bar - from));

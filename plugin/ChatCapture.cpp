@@ -1,18 +1,20 @@
 #include "ChatCapture.h"
-#include "ChatLine.h"
 
 #include "module/ProcessState.h"
 
+#include "history/ChatLine.h"
 #include "history/HistoryBuffer.h"
 
-#include <string>
-
+// The line's entry is made before locking, so the lock covers the stamp and
+// the link alone.
 void captureChatMessage(const char* message, std::int32_t length)
 {
-    // Copied before locking, so the lock covers the append alone.
-    std::string line;
-    if (copyChatLine(message, length, line)) {
-        HistoryLockGuard lock;
-        appendLine(historyBuffer, line.c_str());
-    }
+    std::size_t lineLength = 0;
+    if (!findChatLine(message, length, lineLength))
+        return;
+    HistoryEntry* const entry = newHistoryEntry(message, lineLength);
+    if (entry == nullptr)
+        return;
+    HistoryLockGuard lock;
+    appendEntry(historyBuffer, entry);
 }

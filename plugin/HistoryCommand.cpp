@@ -3,12 +3,10 @@
 
 #include "module/ProcessState.h"
 
+#include "history/Allocation.h"
 #include "history/HistoryReport.h"
 
 #include <cstddef>
-#include <limits>
-#include <memory>
-#include <new>
 
 namespace {
 
@@ -24,22 +22,45 @@ std::size_t historyReportSizeNow()
 
 // A block of room bytes and a NUL, whose first `touched` bytes have had their
 // pages faulted in, so that copying into them under the lock faults no more.
-std::unique_ptr<char[]> touchedBlock(std::size_t room, std::size_t touched)
+// Null when there is no such block.
+ByteBlock touchedBlock(std::size_t room, std::size_t touched)
 {
-    if (room == std::numeric_limits<std::size_t>::max())
-        throw std::bad_alloc();
-    std::unique_ptr<char[]> block(new char[room + 1]);
+    if (room >= REPORT_TOO_LONG)
+        return nullptr;
+    ByteBlock block(static_cast<char*>(allocateBytes(room + 1)));
     volatile char* const bytes = block.get();
-    for (std::size_t at = 0; at < touched; at += PAGE_BYTES)
-        bytes[at] = 0;
+    if (bytes != nullptr) {
+        for (std::size_t at = 0; at < touched; at += PAGE_BYTES)
+            bytes[at] = 0;
+    }
     return block;
 }
 
-std::size_t plus(std::size_t a, std::size_t b)
+// a + b, or REPORT_TOO_LONG when no block could be as large.
+std::size_t sumOrTooLong(std::size_t a, std::size_t b)
 {
-    if (b > std::numeric_limits<std::size_t>::max() - a)
-        throw std::bad_alloc();
-    return a + b;
+    return b >= REPORT_TOO_LONG - a ? REPORT_TOO_LONG : a + b;
+}
+
+// The reply in one block, as one hold of the lock saw the history; its size
+// in `size`. Null when no block large enough can be had.
+ByteBlock copiedReply(std::size_t& size)
+{
+    size = historyReportSizeNow();
+    for (std::size_t headroom = size / 8 + PAGE_BYTES;; headroom = sumOrTooLong(headroom, headroom)) {
+        const std::size_t room = sumOrTooLong(size, headroom);
+        ByteBlock reply = touchedBlock(room, size);
+        if (reply == nullptr)
+            return nullptr;
+        {
+            HistoryLockGuard lock;
+            size = writeHistoryReport(historyBuffer, reply.get(), room);
+        }
+        if (size <= room) {
+            reply.get()[size] = '\0';
+            return reply;
+        }
+    }
 }
 
 }  // namespace
@@ -52,25 +73,11 @@ std::size_t plus(std::size_t a, std::size_t b)
 void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t,
                                   std::uint32_t, std::uint32_t)
 {
-    try {
-        if (commandId != hostBindings.historyCommandId || hostBindings.sendTo == nullptr)
-            return;
-        std::size_t size = historyReportSizeNow();
-        std::unique_ptr<char[]> reply;
-        for (std::size_t headroom = size / 8 + PAGE_BYTES;; headroom = plus(headroom, headroom)) {
-            const std::size_t room = plus(size, headroom);
-            reply.reset();
-            reply = touchedBlock(room, size);
-            {
-                HistoryLockGuard lock;
-                size = writeHistoryReport(historyBuffer, reply.get(), room);
-            }
-            if (size <= room)
-                break;
-        }
-        reply[size] = '\0';
+    if (commandId != hostBindings.historyCommandId || hostBindings.sendTo == nullptr)
+        return;
+    std::size_t size = 0;
+    const ByteBlock reply = copiedReply(size);
+    // A reply that cannot be built is not sent; the hub goes on.
+    if (reply != nullptr)
         hostBindings.sendTo(user, reply.get(), static_cast<std::int32_t>(size));
-    } catch (...) {
-        // A reply that cannot be built is not sent; the hub goes on.
-    }
 }

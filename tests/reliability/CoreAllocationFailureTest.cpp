@@ -1,23 +1,22 @@
-// Every allocation that storing a line or building the report makes is
-// failed in turn. The operation throws std::bad_alloc for its caller to
-// catch, the buffer is exactly as it was, and the next call works.
+// Every allocation that storing a line makes is failed in turn: the line is
+// lost, the buffer is exactly as it was, and the next line is stored. Writing
+// the report allocates nothing at all.
 
 #include "FailingAllocator.h"
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "tests/support/ReportText.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/StoredLines.h"
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Longer than any short-string buffer, so that the stored text needs a block.
 const std::string LONG_LINE = "<carol> " + std::string(200, 'x') + " | and the end";
 
 // The texts after appending line to a buffer that held before.
@@ -63,21 +62,16 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
         const std::vector<std::string> before = storedTexts(buffer);
 
         failNthAllocation(n);
-        bool threw = false;
-        try {
-            appendLine(buffer, LONG_LINE.c_str());
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
+        const bool stored = appendLine(buffer, LONG_LINE.c_str());
         const bool failed = stopFailingAllocations();
-        ASSERT_EQ(threw, failed) << "allocation " << n;
+        ASSERT_NE(stored, failed) << "allocation " << n;
         if (!failed) {
             EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, LONG_LINE));
             break;
         }
 
         EXPECT_EQ(storedTexts(buffer), before) << "allocation " << n;
-        appendLine(buffer, "<n> next");
+        EXPECT_TRUE(appendLine(buffer, "<n> next"));
         EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, "<n> next"))
             << "allocation " << n;
     }
@@ -85,34 +79,17 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
     EXPECT_GT(n, 1u) << "storing a line allocated nothing";
 }
 
-TEST_P(AllocationFailureTest, FailedReportLeavesTheBufferAsItWasAndTheNextOneIsWhole)
+// So the report can be written with memory exhausted, into a block the
+// caller has.
+TEST_P(AllocationFailureTest, WritingTheReportAllocatesNothing)
 {
     HistoryBuffer buffer;
     fill(buffer, GetParam());
-    const std::vector<std::string> before = storedTexts(buffer);
-    const std::string whole = buildHistoryReport(buffer);
-
-    unsigned long n = 1;
-    for (;; ++n) {
-        std::string report;
-        failNthAllocation(n);
-        bool threw = false;
-        try {
-            report = buildHistoryReport(buffer);
-        } catch (const std::bad_alloc&) {
-            threw = true;
-        }
-        const bool failed = stopFailingAllocations();
-        ASSERT_EQ(threw, failed) << "allocation " << n;
-        EXPECT_EQ(storedTexts(buffer), before) << "allocation " << n;
-        if (!failed) {
-            EXPECT_EQ(report, whole);
-            break;
-        }
-        EXPECT_EQ(buildHistoryReport(buffer), whole) << "allocation " << n;
-    }
-    RecordProperty("allocationsFailed", std::to_string(n - 1));
-    EXPECT_GT(n, 1u) << "building the report allocated nothing";
+    std::string report(historyReportSize(buffer), '\0');
+    const unsigned long before = allocationsMade();
+    EXPECT_EQ(writeHistoryReport(buffer, &report[0], report.size()), report.size());
+    EXPECT_EQ(allocationsMade(), before);
+    EXPECT_EQ(report, reportText(buffer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, AllocationFailureTest,

@@ -1,7 +1,7 @@
 // The capture hook and the command handler, linked into this program with an
-// operator new that fails on request, with every allocation they make failed
-// in turn. No exception leaves them, the lock is free again, the buffer is as
-// it was, the line is lost or nothing is sent, and the next call works.
+// allocate/release pair that fails on request, with every allocation they
+// make failed in turn. The lock is free again, the buffer is as it was, the
+// line is lost or nothing is sent, and the next call works.
 
 #include "FailingAllocator.h"
 #include "LinkedPlugin.h"
@@ -18,7 +18,6 @@
 namespace {
 
 void* const USER = reinterpret_cast<void*>(0x1234);
-// Longer than any short-string buffer, so that every copy needs a block.
 const std::string LONG_MESSAGE = "<carol> " + std::string(200, 'x') + " and the end|";
 
 struct SentReply {

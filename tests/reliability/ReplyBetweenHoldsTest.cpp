@@ -10,6 +10,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "tests/support/ReportText.h"
 #include "tests/support/FixedClock.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ TEST_P(ReplyBetweenHoldsTest, SendsTheHistoryAsTheCopyingHoldSawIt)
     EXPECT_EQ(changesMade, c.changes.size()) << "a block was not allocated after each change";
     ASSERT_EQ(sent.size(), 1u);
     HistoryLockGuard lock;
-    const std::string expected = buildHistoryReport(historyBuffer);
+    const std::string expected = reportText(historyBuffer);
     // Compared whole, but only the sizes are shown: the replies are long.
     EXPECT_EQ(sent.front().size(), expected.size());
     EXPECT_TRUE(sent.front() == expected);

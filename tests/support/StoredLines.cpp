@@ -13,12 +13,12 @@ std::vector<std::string> storedTexts(const HistoryBuffer& buffer)
     std::size_t textBytes = 0;
     std::size_t terminators = 0;
     for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
-        texts.push_back(entry->text);
+        const std::string text(entryText(*entry), entry->size);
+        texts.push_back(text);
         last = entry;
-        const auto bars = static_cast<std::size_t>(
-            std::count(entry->text.begin(), entry->text.end(), '|'));
-        EXPECT_EQ(entry->terminators, bars) << entry->text;
-        textBytes += entry->text.size();
+        const auto bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+        EXPECT_EQ(entry->terminators, bars) << text;
+        textBytes += text.size();
         terminators += bars;
     }
     EXPECT_EQ(buffer.textBytes, textBytes);

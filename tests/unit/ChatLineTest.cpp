@@ -1,4 +1,4 @@
-#include "plugin/ChatLine.h"
+#include "history/ChatLine.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,16 @@ struct ChatCase {
 
 class ChatLineTest : public ::testing::TestWithParam<ChatCase> {};
 
-TEST_P(ChatLineTest, RecordsOnlyNickLinesWithoutTheirLastByte)
+TEST_P(ChatLineTest, RecordsOnlyNickLinesWithoutTheirLastByteUpToANul)
 {
     const ChatCase& c = GetParam();
-    std::string line = "untouched";
-    EXPECT_EQ(copyChatLine(c.raw.data(), c.length, line), c.recorded);
-    EXPECT_EQ(line, c.recorded ? c.line : "untouched");
+    const std::size_t UNTOUCHED = 12345;
+    std::size_t length = UNTOUCHED;
+    EXPECT_EQ(findChatLine(c.raw.data(), c.length, length), c.recorded);
+    if (c.recorded)
+        EXPECT_EQ(std::string(c.raw.data(), length), c.line);
+    else
+        EXPECT_EQ(length, UNTOUCHED);
 }
 
 const std::string WITH_NUL("<a> x\0y|", 8);
@@ -37,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChatCase{"Ordinary", "<alice> hello|", 14, true, "<alice> hello"},
                       ChatCase{"LastByteNotTerminator", "<alice> hello", 13, true, "<alice> hell"},
                       ChatCase{"LengthShorterThanText", "<alice> hello|", 5, true, "<ali"},
-                      ChatCase{"NulInside", WITH_NUL, 8, true, std::string("<a> x\0y", 7)},
+                      ChatCase{"NulInside", WITH_NUL, 8, true, "<a> x"},
+                      ChatCase{"NulFirstAfterNick", std::string("<\0|", 3), 3, true, "<"},
                       ChatCase{"HighBytes", "<\xe9> \xff|", 6, true, "<\xe9> \xff"}),
     [](const ::testing::TestParamInfo<ChatCase>& info) { return std::string(info.param.name); });
 

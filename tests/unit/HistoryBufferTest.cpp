@@ -38,7 +38,7 @@ TEST(HistoryBufferTest, FirstLineIsBothHeadAndTail)
     appendLine(buffer, "<a> first");
     EXPECT_EQ(buffer.count, 1u);
     EXPECT_EQ(buffer.head, buffer.tail);
-    EXPECT_EQ(buffer.head->text, FIXED_STAMP + "<a> first");
+    EXPECT_EQ(storedTexts(buffer), std::vector<std::string>{FIXED_STAMP + "<a> first"});
     EXPECT_EQ(buffer.head->next, nullptr);
 }
 
@@ -104,17 +104,52 @@ TEST(HistoryBufferTest, StoresBytesAsTheyAre)
     HistoryBuffer buffer;
     const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\n\t";
     appendLine(buffer, line.c_str());
-    EXPECT_EQ(buffer.head->text, FIXED_STAMP + line);
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }
 
-TEST(HistoryBufferTest, StampsEachLineWithTheTimeItArrived)
+struct ClockCase {
+    LocalTime time;
+    const char* stamp;
+};
+
+class StampTest : public ::testing::TestWithParam<ClockCase> {
+protected:
+    void TearDown() override { fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45}; }
+};
+
+// The line waits in its block after room for a four-digit year's stamp, so
+// the other years move it; the stamp is read when the line is stored, not
+// when its entry was made.
+TEST_P(StampTest, StampsEachLineWithTheTimeItWasStored)
 {
     HistoryBuffer buffer;
-    fixedLocalTime = {2026, 12, 22, 8, 30, 0, 1};
-    appendLine(buffer, "<a> x");
+    const std::string line(100, 'x');
+    HistoryEntry* const entry = newHistoryEntry(line.c_str(), line.size());
+    ASSERT_NE(entry, nullptr);
+    fixedLocalTime = GetParam().time;
+    EXPECT_TRUE(appendEntry(buffer, entry));
+    appendLine(buffer, "<a> next");
+    EXPECT_EQ(storedTexts(buffer),
+              (std::vector<std::string>{GetParam().stamp + line,
+                                        GetParam().stamp + std::string("<a> next")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Years, StampTest,
+    ::testing::Values(ClockCase{{2026, 12, 22, 8, 30, 0, 1}, "[22-12-2026 08:30:00.001] "},
+                      ClockCase{{987, 1, 2, 3, 4, 5, 6}, "[02-01-987 03:04:05.006] "},
+                      ClockCase{{1, 1, 2, 3, 4, 5, 6}, "[02-01-1 03:04:05.006] "},
+                      ClockCase{{30827, 12, 31, 23, 59, 59, 999}, "[31-12-30827 23:59:59.999] "}));
+
+// No platform clock gives such a time; its stamp would not fit the entry.
+TEST(HistoryBufferTest, LineStampedBeyondTheClocksRangesIsLost)
+{
+    HistoryBuffer buffer;
+    appendLine(buffer, "<a> kept");
+    fixedLocalTime = {2007, 65535, 65535, 9, 4, 7, 45};
+    EXPECT_FALSE(appendLine(buffer, "<a> lost"));
     fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
-    EXPECT_EQ(buffer.head->text, "[22-12-2026 08:30:00.001] <a> x");
+    EXPECT_EQ(storedLines(buffer), std::vector<std::string>{"<a> kept"});
 }
 
 }  // namespace

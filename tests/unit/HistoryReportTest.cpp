@@ -1,4 +1,5 @@
 #include "history/HistoryReport.h"
+#include "tests/support/ReportText.h"
 
 #include "tests/support/ExpectedTexts.h"
 #include "tests/support/FixedClock.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 TEST(HistoryReportTest, EmptyBufferSaysThereIsNoChatter)
 {
     HistoryBuffer buffer;
-    EXPECT_EQ(buildHistoryReport(buffer),
+    EXPECT_EQ(reportText(buffer),
               BANNER + EMPTY_TEXT);
 }
 
@@ -24,7 +24,7 @@ TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
 {
     HistoryBuffer buffer;
     appendLine(buffer, "<alice> hi");
-    EXPECT_EQ(buildHistoryReport(buffer), BANNER +
+    EXPECT_EQ(reportText(buffer), BANNER +
                                               "Here are the last 1 lines of mainchat.\n"
                                               "[05-03-2007 09:04:07.045] <alice> hi|");
 }
@@ -38,7 +38,7 @@ TEST(HistoryReportTest, ListsLinesOldestFirstWithTheirOwnStamps)
     appendLine(buffer, "<bob> morning");
     fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
 
-    EXPECT_EQ(buildHistoryReport(buffer), BANNER +
+    EXPECT_EQ(reportText(buffer), BANNER +
                                               "Here are the last 2 lines of mainchat.\n"
                                               "[05-03-2007 09:04:07.045] <alice> good morning\n"
                                               "[05-03-2007 09:05:11.300] <bob> morning|");
@@ -50,7 +50,7 @@ TEST(HistoryReportTest, HeaderCountsTheLinesLeftAfterTrimming)
     for (int i = 0; i < 50; ++i)
         appendLine(buffer, "<n> line");
     setCapacity(buffer, 7);
-    const std::string report = buildHistoryReport(buffer);
+    const std::string report = reportText(buffer);
     EXPECT_NE(report.find("Here are the last 7 lines of mainchat."), std::string::npos);
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 8);
 }
@@ -67,7 +67,7 @@ TEST_P(ReportEscapingTest, EscapesOnlyTheTerminatorInsideStoredLines)
 {
     HistoryBuffer buffer;
     appendLine(buffer, GetParam().stored);
-    const std::string report = buildHistoryReport(buffer);
+    const std::string report = reportText(buffer);
     EXPECT_EQ(report.substr(report.rfind('\n') + 1),
               std::string("[05-03-2007 09:04:07.045] ") + GetParam().sent + "|");
     EXPECT_EQ(report.find('|'), report.size() - 1);
@@ -87,7 +87,7 @@ TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
     HistoryBuffer buffer;
     appendLine(buffer, "<a> one | two");
     appendLine(buffer, "<b> ||");
-    const std::string whole = buildHistoryReport(buffer);
+    const std::string whole = reportText(buffer);
     ASSERT_EQ(historyReportSize(buffer), whole.size());
     const std::size_t SPARE = 8;
     for (const std::size_t room : {std::size_t{0}, whole.size() - 1, whole.size(),
@@ -109,11 +109,15 @@ TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
     appendLine(buffer, "<a> |");
     const std::size_t textBytes = buffer.textBytes;
     const std::size_t terminators = buffer.terminators;
+    char block[4] = "###";
     buffer.textBytes = std::numeric_limits<std::size_t>::max() - 10;
-    EXPECT_THROW(historyReportSize(buffer), std::length_error);
+    EXPECT_EQ(historyReportSize(buffer), REPORT_TOO_LONG);
     buffer.textBytes = textBytes;
     buffer.terminators = std::numeric_limits<std::size_t>::max() / 3;
-    EXPECT_THROW(historyReportSize(buffer), std::length_error);
+    EXPECT_EQ(historyReportSize(buffer), REPORT_TOO_LONG);
+    // Not even a caller that offers all of memory gets it written.
+    EXPECT_EQ(writeHistoryReport(buffer, block, REPORT_TOO_LONG), REPORT_TOO_LONG);
+    EXPECT_STREQ(block, "###");
     buffer.terminators = terminators;
 }
 
@@ -121,7 +125,7 @@ TEST(HistoryReportTest, LineFeedsInsideStoredLinesAreCopied)
 {
     HistoryBuffer buffer;
     appendLine(buffer, "<a> one\ntwo");
-    const std::string report = buildHistoryReport(buffer);
+    const std::string report = reportText(buffer);
     EXPECT_EQ(report.substr(report.size() - 12), "<a> one\ntwo|");
 }
 

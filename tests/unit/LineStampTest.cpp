@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct StampCase {
@@ -13,7 +15,9 @@ class LineStampTest : public ::testing::TestWithParam<StampCase> {};
 
 TEST_P(LineStampTest, FormatsDayMonthYearAnd24HourClockWithMilliseconds)
 {
-    EXPECT_EQ(makeLineStamp(GetParam().time), GetParam().expected);
+    char stamp[LONGEST_STAMP];
+    const std::size_t length = makeLineStamp(GetParam().time, stamp);
+    EXPECT_EQ(std::string(stamp, length), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

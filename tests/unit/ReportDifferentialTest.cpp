@@ -5,6 +5,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "tests/support/ReportText.h"
 
 #include "tests/support/ByteRoutineSets.h"
 #include "tests/support/FixedClock.h"
@@ -52,7 +53,7 @@ TEST_P(ReportDifferentialTest, AnswersWhatThePlainestBuilderDoes)
                     setCapacity(buffer, capacity(random));
                 else
                     appendLine(buffer, randomLine(random, density).c_str());
-                ASSERT_EQ(buildHistoryReport(buffer), referenceReport(storedTexts(buffer)))
+                ASSERT_EQ(reportText(buffer), referenceReport(storedTexts(buffer)))
                     << "density " << density << ", buffer " << b << ", step " << step;
             }
         }
