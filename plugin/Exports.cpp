@@ -1,5 +1,5 @@
-// Everything the host calls by name. Each entry point keeps every exception
-// inside the module and hands the work to the code that does it.
+// Everything the host calls by name, each handing the work to the code that
+// does it.
 
 #include "ChatCapture.h"
 #include "PluginApi.h"
@@ -9,28 +9,16 @@
 
 extern "C" const char* PLUGIN_CALL InitPlugin(HostFunctionResolver resolve)
 {
-    try {
-        return startPlugin(resolve);
-    } catch (...) {
-        return nullptr;
-    }
+    return startPlugin(resolve);
 }
 
 extern "C" bool PLUGIN_CALL onPublicMessage(void*, const char* message, std::int32_t length)
 {
-    try {
-        captureChatMessage(message, length);
-    } catch (...) {
-        // A line that cannot be stored is lost; the hub goes on.
-    }
+    captureChatMessage(message, length);
     return true;
 }
 
 extern "C" std::int32_t PLUGIN_CALL GetConfig(HWND owner)
 {
-    try {
-        return showConfigDialog(owner);
-    } catch (...) {
-        return -1;
-    }
+    return showConfigDialog(owner);
 }

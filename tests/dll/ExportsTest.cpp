@@ -169,4 +169,22 @@ TEST_F(ExportsTest, HeaderAsksForAslrAndDepAndAllowsNoSehHandler)
     EXPECT_NE(optional.DataDirectory[IMAGE_DIRECTORY_ENTRY_BASERELOC].Size, 0u);
 }
 
+// Thrown exceptions would need the C++ runtime's unwinder and per-thread
+// state inside the hub; type names are what that machinery, type
+// information and the streams leave in an image.
+TEST_F(ExportsTest, CarriesNoExceptionTypeOrStreamMachinery)
+{
+    const std::string image = readFile(programFolder() + "\\history.dll");
+    ASSERT_FALSE(image.empty());
+    for (const char* name : {"St9bad_alloc", "St9exception", "N10__cxxabiv", "St8ios_base",
+                             "NSt6locale5facetE", "__gxx_personality", "_Unwind_"})
+        EXPECT_EQ(image.find(name), std::string::npos) << name;
+}
+
+// What an operator copies, and what every hub process maps.
+TEST_F(ExportsTest, TakesAtMost32KiB)
+{
+    EXPECT_LE(readFile(programFolder() + "\\history.dll").size(), 32u * 1024);
+}
+
 }  // namespace

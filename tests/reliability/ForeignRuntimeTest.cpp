@@ -1,9 +1,9 @@
 // The real DLL in a process that also holds another module's GCC runtime,
 // libgcc_s_dw2-1.dll as Debian ships it for either thread model, loaded
 // before the plugin or after it. With all memory taken, the capture hook and
-// the history command fail to allocate and throw inside the DLL: each call
-// must come back to the host, which goes on, and once memory is back the
-// plugin works as before.
+// the history command fail to allocate inside the DLL: each call must come
+// back to the host, which goes on, and once memory is back the plugin works
+// as before.
 
 #include "tests/support/MemoryExhaustion.h"
 #include "tests/support/PluginFixture.h"

@@ -1,9 +1,9 @@
-// Hub threads come and go, and any one of them may meet its first exception
-// inside the DLL when memory is exhausted. Here more threads than the DLL
-// keeps exception records for in its fixed pool throw inside it at once and
-// end; then one more thread, which has never thrown there, calls the capture
-// hook with all memory taken. The call must come back, the line be lost and
-// the plugin go on working.
+// Hub threads come and go, and any one of them may make its first call into
+// the DLL when memory is exhausted. Here many threads make a call that fails
+// to allocate inside it and stay alive; then one more thread, which has never
+// called there, calls the capture hook with all memory taken. No per-thread
+// state of the DLL's may be needed for that: the call must come back, the
+// line be lost and the plugin go on working.
 
 #include "tests/support/MemoryExhaustion.h"
 #include "tests/support/PluginFixture.h"
@@ -16,9 +16,7 @@
 
 namespace {
 
-// More than the pool holds, so that some records come from the heap.
-const int THROWING_THREADS = 80;
-// A length far beyond the message: the copy cannot be made, and throws.
+// A length far beyond the message: the line's block cannot be had.
 const std::int32_t BEYOND_ANY_COPY = 0x7FFFFFFF;
 // Longer than any block the heap keeps free once memory is taken.
 const std::string LONG_MESSAGE = "<b> " + std::string(64 * 1024, 'x') + "|";
@@ -51,7 +49,7 @@ DWORD WINAPI callHook(void* context)
     return 0;
 }
 
-class ThreadsFailureTest : public PluginTest {
+class ThreadsFailureTest : public PluginTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override
     {
@@ -85,24 +83,24 @@ protected:
     std::vector<HANDLE> events;
 };
 
-TEST_F(ThreadsFailureTest, AThreadsFirstThrowWithMemoryExhaustedComesBack)
+// As many alive threads as a fixed pool of per-thread records would hold,
+// and more.
+TEST_P(ThreadsFailureTest, AThreadsFirstCallWithMemoryExhaustedComesBack)
 {
+    const int failing = GetParam();
     volatile LONG made = 0;
     const HANDLE go = newEvent();
     const HANDLE leave = newEvent();
-    std::vector<HookCall> throwing(THROWING_THREADS, {plugin.onPublicMessage, "<x|",
-                                                      BEYOND_ANY_COPY, newEvent(), go, leave,
-                                                      &made, false});
-    for (HookCall& call : throwing)
+    std::vector<HookCall> calls(static_cast<std::size_t>(failing),
+                                {plugin.onPublicMessage, "<x|", BEYOND_ANY_COPY, newEvent(), go,
+                                 leave, &made, false});
+    for (HookCall& call : calls)
         startThread(call);
     ASSERT_FALSE(HasFatalFailure());
     SetEvent(go);
-    while (made < THROWING_THREADS)
+    while (made < failing)
         Sleep(1);
-    SetEvent(leave);
-    for (HANDLE thread : threads)
-        WaitForSingleObject(thread, INFINITE);
-    for (const HookCall& call : throwing)
+    for (const HookCall& call : calls)
         EXPECT_TRUE(call.answer);
 
     // Started, and ended, only while there is memory: Windows needs some
@@ -118,11 +116,13 @@ TEST_F(ThreadsFailureTest, AThreadsFirstThrowWithMemoryExhaustedComesBack)
         const MemoryExhaustion exhaustion;
         exhausted = MemoryExhaustion::complete();
         SetEvent(last.go);
-        while (made <= THROWING_THREADS)
+        while (made <= failing)
             Sleep(1);
     }
     SetEvent(last.leave);
-    WaitForSingleObject(threads.back(), INFINITE);
+    SetEvent(leave);
+    for (HANDLE thread : threads)
+        WaitForSingleObject(thread, INFINITE);
     ASSERT_TRUE(exhausted);
     EXPECT_TRUE(last.answer);
 
@@ -132,5 +132,7 @@ TEST_F(ThreadsFailureTest, AThreadsFirstThrowWithMemoryExhaustedComesBack)
     EXPECT_NE(reply.find("] <c> after|"), std::string::npos) << reply;
     EXPECT_EQ(reply.find("<b>"), std::string::npos) << reply;
 }
+
+INSTANTIATE_TEST_SUITE_P(AliveThreads, ThreadsFailureTest, ::testing::Values(64, 80));
 
 }  // namespace
