@@ -7,22 +7,11 @@ namespace {
 
 const char INSTANCE_MUTEX_NAME[] = "TivoraVivuvozIzuzOr";
 
-// Settings that cannot be read or written are left as they are, and the
-// steps after them run all the same: a skipped mutex step would let a
-// second copy start as a first, or keep every later copy refused.
-void runSettingsStep(void (*step)())
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 void attachProcess(HINSTANCE instance)
 {
     moduleInstance = instance;
     InitializeCriticalSection(&historyLock);
-    runSettingsStep(loadSettings);
+    loadSettings();
     SetLastError(0);
     instanceMutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
     alreadyLoaded = instanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -32,7 +21,7 @@ void attachProcess(HINSTANCE instance)
 void detachProcess()
 {
     DeleteCriticalSection(&historyLock);
-    runSettingsStep(saveSettings);
+    saveSettings();
     if (instanceMutex != nullptr)
         CloseHandle(instanceMutex);
 }

@@ -71,22 +71,17 @@ INT_PTR handleCommand(HWND dialog, WPARAM command)
 
 INT_PTR CALLBACK configDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    try {
-        switch (message) {
-        case WM_INITDIALOG:
-            showCapacity(dialog);
-            return TRUE;
-        case WM_COMMAND:
-            return handleCommand(dialog, wParam);
-        case WM_CLOSE:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    } catch (...) {
-        // An entry that cannot be read is not applied; the dialog stays.
+    switch (message) {
+    case WM_INITDIALOG:
+        showCapacity(dialog);
         return TRUE;
+    case WM_COMMAND:
+        return handleCommand(dialog, wParam);
+    case WM_CLOSE:
+        EndDialog(dialog, 0);
+        return TRUE;
+    default:
+        return FALSE;
     }
 }
 
