@@ -15,9 +15,10 @@ const char HUB_NICK[] = "Hub";
 
 // select() watches at most FD_SETSIZE sockets, the listener among them.
 constexpr std::size_t MAX_SESSIONS = FD_SETSIZE - 1;
-// Connections still logging in beyond this make room for newcomers, the
-// oldest first: a real client logs in within moments, so whoever holds
-// connections open to lock others out loses them first.
+// Connections still logging in beyond this make room for newcomers, those
+// that never answered the lock first, then the oldest: a real client logs in
+// within moments, so whoever holds connections open to lock others out loses
+// them first. Logged-in users have no limit of their own beyond the hub's.
 constexpr std::size_t MAX_PENDING_LOGINS = 64;
 // All output waiting for clients together: the hub stays far from the end of
 // its 2 GiB of address space, whatever its clients leave unread.
@@ -337,20 +338,28 @@ bool Hub::makeRoomFor(std::size_t size, Session& session)
     return true;
 }
 
-// A newcomer takes the place of the oldest connection still logging in when
-// those reach their limit or the hub is full.
+// A newcomer takes the place of a connection still logging in when those
+// reach their limit or the hub is full: the oldest that has not answered the
+// lock, else the oldest of the others. A client whose key was accepted is a
+// real one under way; bare sockets held open are not.
 void Hub::makeRoomForNewcomer()
 {
-    Session* oldest = nullptr;
+    Session* oldestUnkeyed = nullptr;
+    Session* oldestPending = nullptr;
     std::size_t pending = 0;
     for (const auto& session : sessionList) {
         if (session->gone || session->state == SessionState::LoggedIn)
             continue;
-        if (pending++ == 0)
-            oldest = session.get();
+        ++pending;
+        if (oldestPending == nullptr)
+            oldestPending = session.get();
+        if (oldestUnkeyed == nullptr && session->state == SessionState::AwaitingKey)
+            oldestUnkeyed = session.get();
     }
-    if (oldest != nullptr && (pending >= MAX_PENDING_LOGINS || liveSessionCount() >= MAX_SESSIONS))
-        drop(*oldest, "made room for a newcomer");
+    Session* const displaced = oldestUnkeyed != nullptr ? oldestUnkeyed : oldestPending;
+    if (displaced != nullptr &&
+        (pending >= MAX_PENDING_LOGINS || liveSessionCount() >= MAX_SESSIONS))
+        drop(*displaced, "made room for a newcomer");
 }
 
 std::size_t Hub::liveSessionCount() const

@@ -135,6 +135,19 @@ class LoginTest(HubTest):
         bob.chat(b"made it")
         alice.wait_for(b"<bob> made it")
 
+    def test_bare_connections_do_not_displace_a_client_whose_key_was_accepted(self):
+        alice = self.login(b"alice")
+        carol = self.connect()
+        carol.handshake()
+        held = [self.connect() for _ in range(64)]
+        self.assertTrue(held[0].wait_closed())
+        carol.send(b"$ValidateNick carol|")
+        carol.wait_for(b"$Hello carol")
+        carol.send(carol.my_info(b"carol"))
+        carol.nick = b"carol"
+        carol.chat(b"still logging in")
+        alice.wait_for(b"<carol> still logging in")
+
 
 class LoginTimeoutTest(HubTest):
     options = ("--login-timeout", "3")
