@@ -1,7 +1,10 @@
-// Everything the host calls by name, each handing the work to the code that
-// does it.
+// Everything the host calls: by name, and the command handler it was given.
+// Each hands the work to the code that does it.
 
 #include "ChatCapture.h"
+#include "HistoryCommand.h"
+#include "HistoryReply.h"
+#include "HostBindings.h"
 #include "PluginApi.h"
 #include "PluginStartup.h"
 
@@ -21,4 +24,11 @@ extern "C" bool PLUGIN_CALL onPublicMessage(void*, const char* message, std::int
 extern "C" std::int32_t PLUGIN_CALL GetConfig(HWND owner)
 {
     return showConfigDialog(owner);
+}
+
+void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t,
+                                  std::uint32_t, std::uint32_t)
+{
+    if (commandId == hostBindings.historyCommandId)
+        sendHistory(user);
 }

@@ -1,4 +1,4 @@
-#include "HistoryCommand.h"
+#include "HistoryReply.h"
 #include "HostBindings.h"
 
 #include "module/ProcessState.h"
@@ -70,10 +70,9 @@ ByteBlock copiedReply(std::size_t& size)
 // Lines may arrive between sizing and copying; the block leaves headroom for
 // them, and in the rare case that they outgrow it the copy is not made and a
 // larger block is tried with the size that hold found.
-void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t,
-                                  std::uint32_t, std::uint32_t)
+void sendHistory(void* user)
 {
-    if (commandId != hostBindings.historyCommandId || hostBindings.sendTo == nullptr)
+    if (hostBindings.sendTo == nullptr)
         return;
     std::size_t size = 0;
     const ByteBlock reply = copiedReply(size);
