@@ -1,5 +1,7 @@
+#include "tests/support/CaptureCases.h"
 #include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TestValues.h"
 
 #include <limits>
 #include <regex>
@@ -82,13 +84,6 @@ TEST_F(ChatHistoryTest, RepliesToTheUserWhoAsked)
     EXPECT_EQ(recordingHost.sent.back().user, carol);
 }
 
-struct CaptureCase {
-    const char* name;
-    std::string message;
-    std::int32_t length;  // the bytes the host says it passes
-    std::vector<std::string> stored;
-};
-
 // A line is stored before each message: whatever the message, it stays.
 class CaptureFilterTest : public ChatHistoryTest,
                           public ::testing::WithParamInterface<CaptureCase> {
@@ -109,23 +104,8 @@ TEST_P(CaptureFilterTest, StoresNickLinesWithoutTheirLastByte)
     EXPECT_EQ(replyLines(askHistory()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Messages, CaptureFilterTest,
-    ::testing::Values(
-        CaptureCase{"LengthZero", "<a> hi|", 0, {}},
-        CaptureCase{"LengthOne", "<", 1, {}},
-        CaptureCase{"NegativeLength", "<a> hi|", -1, {}},
-        CaptureCase{"MostNegativeLength", "<a> hi|", std::numeric_limits<std::int32_t>::min(), {}},
-        CaptureCase{"Action", "* bob waves|", 12, {}},
-        CaptureCase{"ProtocolCommand", "$Search Hub:a F?F?0?1?x|", 24, {}},
-        CaptureCase{"NickAndTerminatorOnly", "<|", 2, {"<"}},
-        CaptureCase{"LastByteIsNotTheTerminator", "<a> hello", 9, {"<a> hell"}},
-        CaptureCase{"NulInside", std::string("<a> be\0fore|", 12), 12, {"<a> be"}},
-        CaptureCase{"HighBytes", "<j\xf6rg> gr\xfc\xdf" "e \xe2\x82\xac|", 17,
-                    {"<j\xf6rg> gr\xfc\xdf" "e \xe2\x82\xac"}},
-        CaptureCase{"ProtocolLookalikes", "<a> $To: b From: a $<a> x|", 26,
-                    {"<a> $To: b From: a $<a> x"}}),
-    [](const ::testing::TestParamInfo<CaptureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, CaptureFilterTest, ::testing::ValuesIn(CAPTURE_CASES),
+                         caseName<CaptureCase>);
 
 TEST_F(ChatHistoryTest, TerminatorInsideALineCannotEndTheReplyEarly)
 {
@@ -171,31 +151,30 @@ TEST_F(ChatHistoryTest, MegabyteLinesAreKeptWholeAndEvictedLikeAnyOther)
     EXPECT_TRUE(lines[1] == stored[2]) << lines[1].size() << " bytes";
 }
 
-TEST_F(ChatHistoryTest, KeepsTheHundredNewestLinesByDefault)
+struct EvictionCase {
+    const char* name;
+    const char* capacity;  // the settings file's; null: none, the default
+    int said;
+    int firstKept;
+};
+
+class EvictionTest : public ChatHistoryTest, public ::testing::WithParamInterface<EvictionCase> {};
+
+TEST_P(EvictionTest, KeepsTheNewestLinesOldestFirst)
 {
-    for (int i = 1; i <= 130; ++i)
-        say("<n> " + std::to_string(i) + "|");
-    const std::vector<std::string> lines = replyLines(askHistory());
-    ASSERT_EQ(lines.size(), 100u);
-    EXPECT_EQ(lines.front(), "<n> 31");
-    EXPECT_EQ(lines.back(), "<n> 130");
+    const EvictionCase& c = GetParam();
+    if (c.capacity != nullptr)
+        restartWithCapacity(c.capacity);
+    for (const std::string& line : numbered(1, c.said))
+        say(line + "|");
+    EXPECT_EQ(replyLines(askHistory()), numbered(c.firstKept, c.said));
 }
 
-TEST_F(ChatHistoryTest, SmallerCapacityEvictsTheOldest)
-{
-    restartWithCapacity("3");
-    for (const char* line : {"<a> A|", "<a> B|", "<a> C|", "<a> D|"})
-        say(line);
-    EXPECT_EQ(replyLines(askHistory()), (std::vector<std::string>{"<a> B", "<a> C", "<a> D"}));
-}
-
-TEST_F(ChatHistoryTest, CapacityOneKeepsOnlyTheLatestLine)
-{
-    restartWithCapacity("1");
-    say("<a> first|");
-    say("<a> second|");
-    EXPECT_EQ(replyLines(askHistory()), std::vector<std::string>{"<a> second"});
-}
+INSTANTIATE_TEST_SUITE_P(Capacities, EvictionTest,
+                         ::testing::Values(EvictionCase{"HundredByDefault", nullptr, 130, 31},
+                                           EvictionCase{"Three", "3", 4, 2},
+                                           EvictionCase{"One", "1", 2, 2}),
+                         caseName<EvictionCase>);
 
 TEST_F(ChatHistoryTest, LinesCapturedAfterTheReplyDoNotChangeIt)
 {

@@ -1,4 +1,6 @@
+#include "tests/support/InitProbe.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TestValues.h"
 
 #include <algorithm>
 #include <string>
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"Letters", "many", 100, "100"},
                       SettingsCase{"Negative", "-5", 100, "100"},
                       SettingsCase{"BeyondLargest", "4294967296", 100, "100"}),
-    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+    caseName<SettingsCase>);
 
 struct UnwritableCase {
     const char* name;
@@ -105,9 +107,7 @@ TEST_P(UnwritableSettingsTest, SaveLeavesItAsItIs)
 INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableSettingsTest,
                          ::testing::Values(UnwritableCase{"ReadOnlyFile", false},
                                            UnwritableCase{"FolderInItsPlace", true}),
-                         [](const ::testing::TestParamInfo<UnwritableCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName<UnwritableCase>);
 
 // Wine stores a file's hidden attribute where the file system takes extended
 // attributes, so this shows the attributes kept (Wine's ReplaceFileA carries
@@ -175,9 +175,6 @@ DWORD runInitProbe(const std::string& dll)
     const HANDLE process = startProgram("init_probe.exe", "\"" + dll + "\"");
     return process == nullptr ? GetLastError() : exitCodeOf(process);
 }
-
-const DWORD PROBE_REFUSED_UNASKED = 1;
-const DWORD PROBE_ASKED_AS_FIRST_COPY = 2;
 
 TEST_F(LifecycleTest, SecondCopyInTheSameProcessRefusesWithoutAskingTheHost)
 {

@@ -1,5 +1,6 @@
 #include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TestValues.h"
 
 #include <string>
 #include <vector>
@@ -100,6 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"EnglishHelpZeroIsFine", {}, 7, {0, 1}, true, 1, 2},
         StartupCase{"RomanianHelpZeroFails", {}, 7, {1, 0}, false, 1, 2},
         StartupCase{"RomanianHelpMinusOneIsFine", {}, 7, {1, -1}, true, 1, 2}),
-    [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+    caseName<StartupCase>);
 
 }  // namespace

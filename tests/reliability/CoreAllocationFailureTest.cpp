@@ -6,9 +6,10 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
-#include "tests/support/ReportText.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ReportText.h"
 #include "tests/support/StoredLines.h"
+#include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,6 @@ INSTANTIATE_TEST_SUITE_P(Buffers, AllocationFailureTest,
                                            BufferState{"PartlyFull", 100, 3},
                                            BufferState{"Full", 3, 3},
                                            BufferState{"CapacityOne", 1, 1}),
-                         [](const ::testing::TestParamInfo<BufferState>& info) {
-                             return std::string(info.param.name);
-                         });
+                         caseName<BufferState>);
 
 }  // namespace

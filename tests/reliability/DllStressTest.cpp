@@ -15,6 +15,7 @@
 #include "tests/support/DialogDriver.h"
 #include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TestValues.h"
 
 #include "ui/resource.h"
 
@@ -36,7 +37,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::int32_t HISTORY_COMMAND_ID = 7;
 const std::size_t STAMP_SIZE = sizeof "[dd-mm-yyyy hh:mm:ss.mmm] " - 1;
 
 const int WRITERS = 4;
@@ -288,7 +288,7 @@ CommandHandler historyHandler = nullptr;
 std::int32_t PLUGIN_CALL registerCommand(const char*, CommandHandler handler)
 {
     historyHandler = handler;
-    return HISTORY_COMMAND_ID;
+    return TEST_COMMAND_ID;
 }
 
 std::int32_t PLUGIN_CALL registerHelpString(const char*, const char*, std::int32_t)
@@ -305,7 +305,7 @@ void ask(Reader& reader)
 {
     reader.announcedAtCall = announced.load();
     reader.replied = false;
-    historyHandler(HISTORY_COMMAND_ID, &reader, 0, 0, 0);
+    historyHandler(TEST_COMMAND_ID, &reader, 0, 0, 0);
     if (!reader.replied)
         faults.add("a history command without a reply");
 }

@@ -7,6 +7,7 @@
 
 #include "tests/support/MemoryExhaustion.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TestValues.h"
 
 #include <windows.h>
 
@@ -16,9 +17,6 @@
 namespace {
 
 const char RUNTIME[] = "libgcc_s_dw2-1.dll";
-void* const USER = reinterpret_cast<void*>(0x1234);
-// Longer than any block the heap keeps free once memory is taken.
-const std::string LONG_MESSAGE = "<b> " + std::string(64 * 1024, 'x') + "|";
 
 enum class LoadOrder { RuntimeFirst, PluginFirst };
 
@@ -65,7 +63,7 @@ protected:
     void expectWorking()
     {
         EXPECT_TRUE(say("<c> after|"));
-        const std::string reply = askHistory(USER);
+        const std::string reply = askHistory(TEST_USER);
         EXPECT_NE(reply.find("] <a> before\n"), std::string::npos) << reply;
         EXPECT_NE(reply.find("] <c> after|"), std::string::npos) << reply;
         EXPECT_EQ(reply.find("<b>"), std::string::npos) << reply;
@@ -81,7 +79,7 @@ TEST_P(ForeignRuntimeTest, CaptureWithMemoryExhaustedLosesThatLineAlone)
     {
         const MemoryExhaustion exhaustion;
         exhausted = MemoryExhaustion::complete();
-        answer = say(LONG_MESSAGE);
+        answer = say(HUGE_MESSAGE);
     }
     ASSERT_TRUE(exhausted);
     EXPECT_TRUE(answer);
@@ -96,7 +94,7 @@ TEST_P(ForeignRuntimeTest, HistoryWithMemoryExhaustedSendsNothing)
     {
         const MemoryExhaustion exhaustion;
         exhausted = MemoryExhaustion::complete();
-        handler(recordingHost.commandId, USER, 0, 0, 0);
+        handler(recordingHost.commandId, TEST_USER, 0, 0, 0);
     }
     ASSERT_TRUE(exhausted);
     EXPECT_TRUE(recordingHost.sent.empty());

@@ -7,15 +7,22 @@
 #include "plugin/HistoryCommand.h"
 #include "plugin/HostBindings.h"
 
-#include <cstdint>
+#include "tests/support/TestValues.h"
 
-const std::int32_t HISTORY_COMMAND_ID = 7;
+#include <cstdint>
+#include <string>
 
 inline void setUpLinkedPlugin(SendToFunction sendTo)
 {
     InitializeCriticalSection(&historyLock);
     hostBindings.sendTo = sendTo;
-    hostBindings.historyCommandId = HISTORY_COMMAND_ID;
+    hostBindings.historyCommandId = TEST_COMMAND_ID;
+}
+
+// The message with its terminator, passed as the hub passes chat.
+inline bool say(const std::string& message)
+{
+    return onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
 }
 
 inline void tearDownLinkedPlugin()

@@ -9,6 +9,7 @@
 #include "history/HistoryBuffer.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/StoredLines.h"
+#include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@
 
 namespace {
 
-void* const USER = reinterpret_cast<void*>(0x1234);
-const std::string LONG_MESSAGE = "<carol> " + std::string(200, 'x') + " and the end|";
+const std::string CAROLS_MESSAGE = "<carol> " + std::string(200, 'x') + " and the end|";
 
 struct SentReply {
     void* user;
@@ -36,14 +36,9 @@ std::int32_t PLUGIN_CALL recordReply(void* user, const char* text, std::int32_t 
     return 1;
 }
 
-bool say(const std::string& message)
-{
-    return onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
-}
-
 void askHistory()
 {
-    onHistoryCommand(HISTORY_COMMAND_ID, USER, 0, 0, 0);
+    onHistoryCommand(TEST_COMMAND_ID, TEST_USER, 0, 0, 0);
 }
 
 // The stored chat lines, stamps removed, after checking the chain.
@@ -103,14 +98,14 @@ TEST_F(PluginAllocationFailureTest, CaptureThatCannotAllocateLosesThatLineAlone)
 
         failNthAllocation(n);
         bool answer = false;
-        EXPECT_NO_THROW(answer = say(LONG_MESSAGE)) << "allocation " << n;
+        answer = say(CAROLS_MESSAGE);
         const bool failed = stopFailingAllocations();
         EXPECT_TRUE(answer);
         EXPECT_TRUE(lockIsFree()) << "allocation " << n;
 
         std::vector<std::string> expected(before.begin() + 1, before.end());
         if (!failed) {
-            expected.push_back(LONG_MESSAGE.substr(0, LONG_MESSAGE.size() - 1));
+            expected.push_back(CAROLS_MESSAGE.substr(0, CAROLS_MESSAGE.size() - 1));
             EXPECT_EQ(storedLines(), expected);
             break;
         }
@@ -126,7 +121,7 @@ TEST_F(PluginAllocationFailureTest, CaptureThatCannotAllocateLosesThatLineAlone)
 
 TEST_F(PluginAllocationFailureTest, ReplyThatCannotAllocateSendsNothing)
 {
-    say(LONG_MESSAGE);
+    say(CAROLS_MESSAGE);
     const std::vector<std::string> before = storedLines();
     askHistory();
     ASSERT_EQ(sent.size(), 1u);
@@ -136,7 +131,7 @@ TEST_F(PluginAllocationFailureTest, ReplyThatCannotAllocateSendsNothing)
     for (;; ++n) {
         sent.clear();
         failNthAllocation(n);
-        EXPECT_NO_THROW(askHistory()) << "allocation " << n;
+        askHistory();
         const bool failed = stopFailingAllocations();
         EXPECT_TRUE(lockIsFree()) << "allocation " << n;
         EXPECT_EQ(storedLines(), before) << "allocation " << n;
@@ -149,7 +144,7 @@ TEST_F(PluginAllocationFailureTest, ReplyThatCannotAllocateSendsNothing)
 
         askHistory();
         ASSERT_EQ(sent.size(), 1u) << "allocation " << n;
-        EXPECT_EQ(sent.front().user, USER);
+        EXPECT_EQ(sent.front().user, TEST_USER);
         EXPECT_EQ(sent.front().bytes, whole) << "allocation " << n;
     }
     RecordProperty("allocationsFailed", std::to_string(n - 1));

@@ -10,8 +10,9 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
-#include "tests/support/ReportText.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ReportText.h"
+#include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,6 @@ std::int32_t PLUGIN_CALL recordReply(void*, const char* text, std::int32_t lengt
     return 1;
 }
 
-void say(const std::string& line)
-{
-    const std::string message = line + "|";
-    onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
-}
-
 // One change to the history before each block the handler allocates, the
 // first before its first block.
 std::deque<std::function<void()>> changes;
@@ -63,7 +58,7 @@ void changeTheHistory()
 // A line that grows sixfold in the reply, each "|" into its escape.
 std::function<void()> sayBars(std::size_t bars)
 {
-    return [bars] { say("<m> " + std::string(bars, '|')); };
+    return [bars] { say("<m> " + std::string(bars, '|') + "|"); };
 }
 
 struct ChangeCase {
@@ -88,7 +83,7 @@ protected:
             setCapacity(historyBuffer, STORED_LINES);
         }
         for (std::uint32_t i = 0; i < STORED_LINES; ++i)
-            say("<n> " + std::string(STORED_LINE_BYTES, 'x'));
+            say("<n> " + std::string(STORED_LINE_BYTES, 'x') + "|");
         sent.clear();
         changesMade = 0;
     }
@@ -99,7 +94,7 @@ TEST_P(ReplyBetweenHoldsTest, SendsTheHistoryAsTheCopyingHoldSawIt)
     const ChangeCase& c = GetParam();
     changes.assign(c.changes.begin(), c.changes.end());
     beforeAllocationOfAtLeast(BLOCK_AT_LEAST, changeTheHistory);
-    onHistoryCommand(HISTORY_COMMAND_ID, nullptr, 0, 0, 0);
+    onHistoryCommand(TEST_COMMAND_ID, nullptr, 0, 0, 0);
     beforeAllocationOfAtLeast(0, nullptr);
 
     EXPECT_EQ(changesMade, c.changes.size()) << "a block was not allocated after each change";
@@ -123,6 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
                        HistoryLockGuard lock;
                        setCapacity(historyBuffer, 1);
                    }}}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+    caseName<ChangeCase>);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tests/support/MemoryExhaustion.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TestValues.h"
 
 #include <windows.h>
 
@@ -18,8 +19,6 @@ namespace {
 
 // A length far beyond the message: the line's block cannot be had.
 const std::int32_t BEYOND_ANY_COPY = 0x7FFFFFFF;
-// Longer than any block the heap keeps free once memory is taken.
-const std::string LONG_MESSAGE = "<b> " + std::string(64 * 1024, 'x') + "|";
 
 // One call of the capture hook on a thread of its own. The thread sets
 // `waiting` once it is running (a thread needs memory to start) and has used
@@ -105,8 +104,8 @@ TEST_P(ThreadsFailureTest, AThreadsFirstCallWithMemoryExhaustedComesBack)
 
     // Started, and ended, only while there is memory: Windows needs some
     // for either.
-    HookCall last{plugin.onPublicMessage, LONG_MESSAGE.data(),
-                  static_cast<std::int32_t>(LONG_MESSAGE.size()), newEvent(), newEvent(), newEvent(),
+    HookCall last{plugin.onPublicMessage, HUGE_MESSAGE.data(),
+                  static_cast<std::int32_t>(HUGE_MESSAGE.size()), newEvent(), newEvent(), newEvent(),
                   &made, false};
     startThread(last);
     ASSERT_FALSE(HasFatalFailure());

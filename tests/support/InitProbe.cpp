@@ -1,13 +1,8 @@
-// Loads a plugin DLL in a process of its own and tells through its exit code
-// whether InitPlugin asked the resolver at all: a first copy asks, a second
-// copy refuses at once.
+#include "InitProbe.h"
 
 #include "host/PluginLibrary.h"
 
 namespace {
-
-// Exit codes.
-enum ProbeResult { REFUSED_UNASKED = 1, REFUSED_AFTER_ASKING = 2, NOT_LOADED = 3 };
 
 bool resolverAsked = false;
 
@@ -23,8 +18,8 @@ int main(int argc, char** argv)
 {
     PluginLibrary plugin;
     if (argc != 2 || !loadPluginLibrary(argv[1], plugin))
-        return NOT_LOADED;
+        return PROBE_NOT_LOADED;
     plugin.initPlugin(nothingResolver);
     unloadPluginLibrary(plugin);
-    return resolverAsked ? REFUSED_AFTER_ASKING : REFUSED_UNASKED;
+    return resolverAsked ? PROBE_ASKED_AS_FIRST_COPY : PROBE_REFUSED_UNASKED;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingHost.h"
+#include "TestValues.h"
 
 #include "host/PluginLibrary.h"
 
@@ -50,7 +51,7 @@ protected:
     // The message with its terminator, passed as the hub passes chat.
     bool say(const std::string& message);
     // Calls the registered handler for user; the reply it sent, if any.
-    std::string askHistory(void* user = reinterpret_cast<void*>(0x1234));
+    std::string askHistory(void* user = TEST_USER);
 
     std::string dllPath() const { return folder.file("history.dll"); }
     std::string settingsPath() const { return folder.file("history.ini"); }

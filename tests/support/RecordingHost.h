@@ -4,6 +4,7 @@
 // answer what the test asks of them.
 
 #include "plugin/PluginApi.h"
+#include "tests/support/TestValues.h"
 
 #include <set>
 #include <string>
@@ -30,7 +31,7 @@ struct RegisteredHelp {
 struct RecordingHost {
     // What the host answers.
     std::set<std::string> missingNames;  // resolved to null
-    std::int32_t commandId = 7;
+    std::int32_t commandId = TEST_COMMAND_ID;
     std::vector<std::int32_t> helpAnswers = {1, 1};  // one per call, in order
 
     // What the plugin did.

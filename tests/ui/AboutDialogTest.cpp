@@ -1,6 +1,7 @@
 #include "DialogTest.h"
 
 #include "ui/resource.h"
+#include "tests/support/TestValues.h"
 
 #include <memory>
 #include <ostream>
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"CloseBox", Press::CloseBox, true},
                       PressCase{"EscapeWithTheFocusOnOk", Press::EscapeOnOk, false},
                       PressCase{"EscapeInTheText", Press::EscapeInTheText, false}),
-    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+    caseName<PressCase>);
 
 TEST_F(AboutDialogTest, TextCanBeEditedAndTheEditsAreLostOnClose)
 {

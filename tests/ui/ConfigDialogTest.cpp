@@ -1,20 +1,13 @@
 #include "DialogTest.h"
 
 #include "ui/resource.h"
+#include "tests/support/TestValues.h"
 
 #include <ostream>
 
 namespace {
 
 using ConfigDialogTest = DialogTest;
-
-std::vector<std::string> numbered(int first, int last)
-{
-    std::vector<std::string> lines;
-    for (int i = first; i <= last; ++i)
-        lines.push_back("<n> " + std::to_string(i));
-    return lines;
-}
 
 // How the operator leaves the dialog after typing a new size.
 enum class Leave { OkButton, EnterKey, CancelButton, EscapeKey, CloseBox };
@@ -81,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"CancelButton", Leave::CancelButton, false},
                       LeaveCase{"EscapeKey", Leave::EscapeKey, false},
                       LeaveCase{"CloseBox", Leave::CloseBox, false}),
-    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+    caseName<LeaveCase>);
 
 struct InvalidCase {
     const char* name;
@@ -136,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"Negative", "-5"}, InvalidCase{"Letters", "abc"},
                       InvalidCase{"OnlyBlanks", "   "}, InvalidCase{"MinusZero", "-0"},
                       InvalidCase{"BeyondThirtyTwoBits", "4294967296"}),
-    [](const ::testing::TestParamInfo<InvalidCase>& info) { return std::string(info.param.name); });
+    caseName<InvalidCase>);
 
 TEST_F(ConfigDialogTest, IsModalToTheHubWindowAndShowsTheSizeInForce)
 {

@@ -1,5 +1,6 @@
 #include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TestValues.h"
 
 #include <windows.h>
 
@@ -248,8 +249,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, CREDIT, 7, 25, 200, 8},
                 {NO_ID, STATIC, SHOWN | WS_GROUP | SS_LEFT, WEB_ADDRESS, 7, 35, 130, 8},
             }}),
-    [](const ::testing::TestParamInfo<ExpectedDialog>& info) {
-        return std::string(info.param.name);
-    });
+    caseName<ExpectedDialog>);
 
 }  // namespace

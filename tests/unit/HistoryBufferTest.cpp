@@ -2,6 +2,7 @@
 
 #include "tests/support/FixedClock.h"
 #include "tests/support/StoredLines.h"
+#include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> numbered(int first, int last)
-{
-    std::vector<std::string> lines;
-    for (int i = first; i <= last; ++i)
-        lines.push_back("<n> " + std::to_string(i));
-    return lines;
-}
 
 void appendAll(HistoryBuffer& buffer, const std::vector<std::string>& lines)
 {
