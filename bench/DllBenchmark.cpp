@@ -7,7 +7,7 @@
 // contend (under Wine much more than under Windows). Figures are medians of
 // repeated runs timed with QueryPerformanceCounter.
 
-#include "host/HostFunctions.h"
+#include "host/HostRegistry.h"
 #include "host/PluginLibrary.h"
 
 #include "history/HistoryBuffer.h"
@@ -191,7 +191,7 @@ private:
 };
 
 // The host side: the replies to measure, and one kept when asked for.
-HostFunctions host;
+HostRegistry host;
 const PluginCommand* historyCommand = nullptr;
 std::string lastReply;
 bool keepReply = false;
@@ -258,7 +258,7 @@ void print(const char* name, double value, const char* unit, int decimals = 1)
 
 void askHistory()
 {
-    runCommand(*historyCommand, nullptr);
+    callHandler(*historyCommand, nullptr);
 }
 
 // Loads the copy and starts it for a fresh host; answers whether it started.
@@ -268,13 +268,13 @@ bool startCopy(PluginCopy& copy)
         std::fprintf(stderr, "could not load a copy of history.dll beside this program\n");
         return false;
     }
-    host = HostFunctions{};
+    host = HostRegistry{};
     host.sendTo = [](void*, std::string_view text) {
         if (keepReply)
             lastReply.assign(text);
     };
     historyCommand = nullptr;
-    if (startPlugin(host, copy.plugin) != nullptr)
+    if (initPluginFor(host, copy.plugin) != nullptr)
         historyCommand = findCommand(host, "history");
     if (historyCommand == nullptr) {
         std::fprintf(stderr, "InitPlugin refused: is another copy of the DLL loaded?\n");

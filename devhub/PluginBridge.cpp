@@ -26,7 +26,7 @@ bool PluginBridge::load(const std::string& path, std::string& outcome)
             return false;
         }
     }
-    const char* description = startPlugin(host, plugin);
+    const char* description = initPluginFor(host, plugin);
     if (description == nullptr) {
         unloadPluginLibrary(plugin);
         outcome = "the plugin refused to start";
@@ -53,6 +53,6 @@ bool PluginBridge::runCommand(std::string_view word, void* user) const
     const PluginCommand* command = findCommand(host, word);
     if (command == nullptr)
         return false;
-    ::runCommand(*command, user);
+    callHandler(*command, user);
     return true;
 }

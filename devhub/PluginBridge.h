@@ -3,7 +3,7 @@
 // The hub's side of its plugins: loads each DLL by the host contract, starts
 // it with the host functions, and passes chat and commands to it.
 
-#include "host/HostFunctions.h"
+#include "host/HostRegistry.h"
 #include "host/PluginLibrary.h"
 
 #include <functional>
@@ -35,6 +35,6 @@ public:
     const std::vector<PluginHelpLine>& helpLines() const { return host.helpLines; }
 
 private:
-    HostFunctions host;
+    HostRegistry host;
     std::vector<PluginLibrary> plugins;
 };

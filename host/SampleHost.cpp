@@ -3,7 +3,7 @@
 // A line "<nick> !history" becomes that user's history command; whatever the
 // plugin sends is printed, addressed to its user.
 
-#include "HostFunctions.h"
+#include "HostRegistry.h"
 #include "PluginLibrary.h"
 
 #include <fstream>
@@ -14,7 +14,7 @@
 
 namespace {
 
-HostFunctions host;
+HostRegistry host;
 // The user references handed to command handlers point at these nicks.
 std::map<std::string, std::string> users;
 
@@ -49,7 +49,7 @@ void runUserCommand(const std::string& nick, const std::string& word)
         return;
     }
     std::string& user = users.emplace(nick, nick).first->second;
-    runCommand(*command, &user);
+    callHandler(*command, &user);
 }
 
 void replay(std::istream& transcript, const PluginLibrary& plugin)
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         return 1;
     }
     host.sendTo = printSent;
-    const char* description = startPlugin(host, plugin);
+    const char* description = initPluginFor(host, plugin);
     if (description == nullptr) {
         std::cerr << "the plugin refused to start\n";
         unloadPluginLibrary(plugin);

@@ -11,7 +11,7 @@
 // order with none missing in between; and no reader ever sees the history go
 // back in time.
 
-#include "host/HostFunctions.h"
+#include "host/HostRegistry.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
@@ -298,7 +298,7 @@ std::int32_t PLUGIN_CALL registerHelpString(const char*, const char*, std::int32
 
 void* PLUGIN_CALL stressResolver(const char* name)
 {
-    return hostFunctionNamed(name, {checkingSendTo, registerCommand, registerHelpString});
+    return resolveByName(name, {checkingSendTo, registerCommand, registerHelpString});
 }
 
 void ask(Reader& reader)
@@ -377,45 +377,38 @@ DWORD WINAPI runWork(void* work)
     return 0;
 }
 
-TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity)
+void launch(std::vector<HANDLE>& threads, std::function<void()> work)
 {
-    TemporaryFolder folder;
-    const std::string dll = folder.file("history.dll");
-    ASSERT_TRUE(copyBuiltDll(dll));
-    writeFile(folder.file("history.ini"), std::to_string(FIRST_CAPACITY));
-    PluginLibrary plugin;
-    ASSERT_TRUE(loadPluginLibrary(dll, plugin));
-    ASSERT_NE(plugin.initPlugin(stressResolver), nullptr);
-    ASSERT_NE(historyHandler, nullptr);
-    const bool dialog = haveDisplay() && plugin.getConfig != nullptr;
-    if (!dialog)
-        std::printf("[ stress   ] no display: the capacity stays %u throughout\n",
-                    unsigned{FIRST_CAPACITY});
+    auto* owned = new std::function<void()>(std::move(work));
+    const HANDLE thread = CreateThread(nullptr, 0, runWork, owned, 0, nullptr);
+    if (thread == nullptr) {
+        std::printf("[ stress   ] cannot start a thread\n");
+        std::_Exit(3);
+    }
+    threads.push_back(thread);
+}
 
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point end =
-        start + std::chrono::milliseconds(static_cast<long long>(runSeconds * 1000));
+// Writers and readers until the end, and the operator's dialog when there is
+// one; `changes` receives how many capacities the operator applied.
+std::vector<HANDLE> launchLoad(const PluginLibrary& plugin, Clock::time_point end, bool dialog,
+                               std::size_t& changes)
+{
     std::vector<HANDLE> threads;
-    auto launch = [&threads](std::function<void()> work) {
-        auto* owned = new std::function<void()>(std::move(work));
-        const HANDLE thread = CreateThread(nullptr, 0, runWork, owned, 0, nullptr);
-        if (thread == nullptr) {
-            std::printf("[ stress   ] cannot start a thread\n");
-            std::_Exit(3);
-        }
-        threads.push_back(thread);
-    };
     for (int w = 0; w < WRITERS; ++w)
-        launch([&plugin, w, end] { write(plugin, w, end); });
+        launch(threads, [&plugin, w, end] { write(plugin, w, end); });
     for (int r = 0; r < READERS; ++r)
-        launch([r, end] {
+        launch(threads, [r, end] {
             while (Clock::now() < end)
                 ask(readers[r]);
         });
-    std::size_t changes = 0;
     if (dialog)
-        launch([&plugin, end, &changes] { changes = operateConfigDialog(plugin, end); });
+        launch(threads, [&plugin, end, &changes] { changes = operateConfigDialog(plugin, end); });
+    return threads;
+}
 
+// A thread still running a minute after the end is deadlocked: the run ends.
+void waitForLoad(const std::vector<HANDLE>& threads, Clock::time_point end)
+{
     const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(
         end + std::chrono::seconds(60) - Clock::now());
     if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE,
@@ -429,16 +422,11 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
     }
     for (HANDLE thread : threads)
         CloseHandle(thread);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+}
 
-    std::uint64_t messages = 0, ignored = 0, stored = 0;
-    for (const Writer& writer : writers) {
-        messages += writer.messages;
-        ignored += writer.ignored;
-        stored += static_cast<std::uint64_t>(writer.started.load());
-    }
-
-    // Once everyone stopped, a writer with lines left has its last one newest.
+// Once everyone stopped, a writer with lines left has its last one newest.
+void expectEachWritersLastLineNewest()
+{
     Reader& afterLoad = readers[READERS];
     ask(afterLoad);
     EXPECT_EQ(afterLoad.replies, 1u);
@@ -447,21 +435,34 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
             EXPECT_EQ(afterLoad.newest[w], writers[w].started.load() - 1) << "writer " << w;
         }
     }
-    // As many more lines as the capacity then replace all the others. (The
-    // count alone says little before: a capacity raised at the end keeps
-    // only what was left under the lower one.)
-    const std::uint32_t finalCapacity = announcedCapacity[announced.load() - 1];
-    for (std::uint32_t i = 0; i < finalCapacity; ++i) {
+}
+
+// As many more lines as the capacity then replace all the others. (The count
+// alone says little before: a capacity raised at the end keeps only what was
+// left under the lower one.)
+void expectTheCapacityFilledByOneWriter(const PluginLibrary& plugin, std::uint32_t capacity)
+{
+    for (std::uint32_t i = 0; i < capacity; ++i) {
         const std::string message = chatLine(0, writers[0].started++) + "|";
         plugin.onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
     }
     Reader& filled = readers[READERS + 1];
     ask(filled);
-    EXPECT_EQ(filled.lines, finalCapacity);
+    EXPECT_EQ(filled.lines, capacity);
     EXPECT_EQ(filled.newest[0], writers[0].started.load() - 1);
     for (int w = 1; w < WRITERS; ++w)
         EXPECT_EQ(filled.newest[w], -1) << "writer " << w;
+}
 
+// What the load did, printed; answers whether replies and lines came at all.
+void reportLoad(double seconds, bool dialog, std::size_t changes)
+{
+    std::uint64_t messages = 0, ignored = 0, stored = 0;
+    for (const Writer& writer : writers) {
+        messages += writer.messages;
+        ignored += writer.ignored;
+        stored += static_cast<std::uint64_t>(writer.started.load());
+    }
     std::uint64_t replies = 0, lines = 0;
     for (int r = 0; r < READERS; ++r) {
         replies += readers[r].replies;
@@ -480,6 +481,34 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
     if (dialog) {
         EXPECT_GT(changes, 0u);
     }
+}
+
+TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity)
+{
+    TemporaryFolder folder;
+    const std::string dll = folder.file("history.dll");
+    ASSERT_TRUE(copyBuiltDll(dll));
+    writeFile(folder.file("history.ini"), std::to_string(FIRST_CAPACITY));
+    PluginLibrary plugin;
+    ASSERT_TRUE(loadPluginLibrary(dll, plugin));
+    ASSERT_NE(plugin.initPlugin(stressResolver), nullptr);
+    ASSERT_NE(historyHandler, nullptr);
+    const bool dialog = haveDisplay() && plugin.getConfig != nullptr;
+    if (!dialog)
+        std::printf("[ stress   ] no display: the capacity stays %u throughout\n",
+                    unsigned{FIRST_CAPACITY});
+
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end =
+        start + std::chrono::milliseconds(static_cast<long long>(runSeconds * 1000));
+    std::size_t changes = 0;
+    waitForLoad(launchLoad(plugin, end, dialog, changes), end);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    expectEachWritersLastLineNewest();
+    const std::uint32_t finalCapacity = announcedCapacity[announced.load() - 1];
+    expectTheCapacityFilledByOneWriter(plugin, finalCapacity);
+    reportLoad(seconds, dialog, changes);
     for (const std::string& fault : faults.shown())
         ADD_FAILURE() << fault;
     EXPECT_EQ(faults.count(), 0u);

@@ -56,9 +56,9 @@ void changeTheHistory()
 }
 
 // A line that grows sixfold in the reply, each "|" into its escape.
-std::function<void()> sayBars(std::size_t bars)
+std::function<void()> sayTerminators(std::size_t terminators)
 {
-    return [bars] { say("<m> " + std::string(bars, '|') + "|"); };
+    return [terminators] { say("<m> " + std::string(terminators, '|') + "|"); };
 }
 
 struct ChangeCase {
@@ -111,9 +111,9 @@ TEST_P(ReplyBetweenHoldsTest, SendsTheHistoryAsTheCopyingHoldSawIt)
 INSTANTIATE_TEST_SUITE_P(
     Changes, ReplyBetweenHoldsTest,
     ::testing::Values(
-        ChangeCase{"GrowsWithinTheHeadroom", {sayBars(10)}},
-        ChangeCase{"GrowsPastTheHeadroom", {sayBars(4000)}},
-        ChangeCase{"GrowsPastEachLargerBlock", {sayBars(4000), sayBars(7000), sayBars(12000)}},
+        ChangeCase{"GrowsWithinTheHeadroom", {sayTerminators(10)}},
+        ChangeCase{"GrowsPastTheHeadroom", {sayTerminators(4000)}},
+        ChangeCase{"GrowsPastEachLargerBlock", {sayTerminators(4000), sayTerminators(7000), sayTerminators(12000)}},
         ChangeCase{"Shrinks", {[] {
                        HistoryLockGuard lock;
                        setCapacity(historyBuffer, 1);

@@ -1,6 +1,6 @@
 #include "RecordingHost.h"
 
-#include "host/HostFunctions.h"
+#include "host/HostRegistry.h"
 
 RecordingHost recordingHost;
 
@@ -34,5 +34,5 @@ void* PLUGIN_CALL recordingResolver(const char* name)
     recordingHost.resolvedNames.push_back(name);
     if (recordingHost.missingNames.count(name) != 0)
         return nullptr;
-    return hostFunctionNamed(name, {sendTo, registerCommand, registerHelpString});
+    return resolveByName(name, {sendTo, registerCommand, registerHelpString});
 }

@@ -16,10 +16,10 @@ std::vector<std::string> storedTexts(const HistoryBuffer& buffer)
         const std::string text(entryText(*entry), entry->size);
         texts.push_back(text);
         last = entry;
-        const auto bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-        EXPECT_EQ(entry->terminators, bars) << text;
+        const auto found = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+        EXPECT_EQ(entry->terminators, found) << text;
         textBytes += text.size();
-        terminators += bars;
+        terminators += found;
     }
     EXPECT_EQ(buffer.textBytes, textBytes);
     EXPECT_EQ(buffer.terminators, terminators);

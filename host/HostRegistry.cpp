@@ -1,10 +1,10 @@
-#include "HostFunctions.h"
+#include "HostRegistry.h"
 
 #include <cstring>
 
 namespace {
 
-HostFunctions* boundHost = nullptr;
+HostRegistry* boundHost = nullptr;
 
 // The three functions below are called from plugin code: nothing may throw
 // back across the boundary.
@@ -49,12 +49,12 @@ std::int32_t PLUGIN_CALL registerHelpString(const char* language, const char* li
 
 void* PLUGIN_CALL resolve(const char* name)
 {
-    return hostFunctionNamed(name, {sendTo, registerCommand, registerHelpString});
+    return resolveByName(name, {sendTo, registerCommand, registerHelpString});
 }
 
 }  // namespace
 
-void* hostFunctionNamed(const char* name, const HostFunctionSet& functions)
+void* resolveByName(const char* name, const ResolverTable& functions)
 {
     if (name == nullptr)
         return nullptr;
@@ -67,7 +67,7 @@ void* hostFunctionNamed(const char* name, const HostFunctionSet& functions)
     return nullptr;
 }
 
-const char* startPlugin(HostFunctions& host, const PluginLibrary& plugin)
+const char* initPluginFor(HostRegistry& host, const PluginLibrary& plugin)
 {
     boundHost = &host;
     const auto commandsBefore = static_cast<std::ptrdiff_t>(host.commands.size());
@@ -81,7 +81,7 @@ const char* startPlugin(HostFunctions& host, const PluginLibrary& plugin)
     return description;
 }
 
-const PluginCommand* findCommand(const HostFunctions& host, std::string_view word)
+const PluginCommand* findCommand(const HostRegistry& host, std::string_view word)
 {
     for (const PluginCommand& command : host.commands) {
         if (command.word == word)
@@ -90,7 +90,7 @@ const PluginCommand* findCommand(const HostFunctions& host, std::string_view wor
     return nullptr;
 }
 
-void runCommand(const PluginCommand& command, void* user)
+void callHandler(const PluginCommand& command, void* user)
 {
     command.handler(command.id, user, 0, 0, 0);
 }

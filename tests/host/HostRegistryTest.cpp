@@ -1,4 +1,4 @@
-#include "host/HostFunctions.h"
+#include "host/HostRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -46,26 +46,26 @@ const char* PLUGIN_CALL registerThenRefuse(HostFunctionResolver resolve)
     return nullptr;
 }
 
-class HostFunctionsTest : public ::testing::Test {
+class HostRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         handlerCalls.clear();
         plugin.initPlugin = keepResolver;
-        ASSERT_STREQ(startPlugin(host, plugin), "fake");
+        ASSERT_STREQ(initPluginFor(host, plugin), "fake");
         sendTo = hostFunction<SendToFunction>("SendTo");
         registerCommand = hostFunction<RegisterCommandFunction>("RegisterCommand");
         ASSERT_NE(sendTo, nullptr);
         ASSERT_NE(registerCommand, nullptr);
     }
 
-    HostFunctions host;
+    HostRegistry host;
     PluginLibrary plugin;
     SendToFunction sendTo = nullptr;
     RegisterCommandFunction registerCommand = nullptr;
 };
 
-TEST_F(HostFunctionsTest, ResolvesItsThreeFunctionsByExactNameOnly)
+TEST_F(HostRegistryTest, ResolvesItsThreeFunctionsByExactNameOnly)
 {
     EXPECT_NE(givenResolver("RegisterHelpString"), nullptr);
     for (const char* name : {"sendTo", "SendTo ", "", "GetConfig"})
@@ -73,7 +73,7 @@ TEST_F(HostFunctionsTest, ResolvesItsThreeFunctionsByExactNameOnly)
     EXPECT_EQ(givenResolver(nullptr), nullptr);
 }
 
-TEST_F(HostFunctionsTest, RegistersEachWordOnceUnderItsOwnIdentifier)
+TEST_F(HostRegistryTest, RegistersEachWordOnceUnderItsOwnIdentifier)
 {
     EXPECT_EQ(registerCommand("history", recordCall), 1);
     EXPECT_EQ(registerCommand("later", otherHandler), 2);
@@ -88,12 +88,12 @@ TEST_F(HostFunctionsTest, RegistersEachWordOnceUnderItsOwnIdentifier)
     EXPECT_EQ(findCommand(host, "histor"), nullptr);
 }
 
-TEST_F(HostFunctionsTest, RunsTheHandlerWithItsIdentifierTheUserAndZeros)
+TEST_F(HostRegistryTest, RunsTheHandlerWithItsIdentifierTheUserAndZeros)
 {
     registerCommand("later", otherHandler);
     registerCommand("history", recordCall);
     int user = 0;
-    runCommand(*findCommand(host, "history"), &user);
+    callHandler(*findCommand(host, "history"), &user);
 
     ASSERT_EQ(handlerCalls.size(), 1u);
     EXPECT_EQ(handlerCalls[0].commandId, 2);
@@ -101,7 +101,7 @@ TEST_F(HostFunctionsTest, RunsTheHandlerWithItsIdentifierTheUserAndZeros)
     EXPECT_EQ(handlerCalls[0].first | handlerCalls[0].second | handlerCalls[0].third, 0u);
 }
 
-TEST_F(HostFunctionsTest, SendToHandsOnExactlyTheGivenBytes)
+TEST_F(HostRegistryTest, SendToHandsOnExactlyTheGivenBytes)
 {
     std::vector<std::pair<void*, std::string>> delivered;
     host.sendTo = [&delivered](void* user, std::string_view text) {
@@ -120,7 +120,7 @@ TEST_F(HostFunctionsTest, SendToHandsOnExactlyTheGivenBytes)
     EXPECT_EQ(delivered[1].second, "");
 }
 
-TEST_F(HostFunctionsTest, KeepsTheHostsExceptionsOutOfThePlugin)
+TEST_F(HostRegistryTest, KeepsTheHostsExceptionsOutOfThePlugin)
 {
     host.sendTo = [](void*, std::string_view) { throw std::runtime_error("host failure"); };
     EXPECT_EQ(sendTo(nullptr, "x|", 2), 0);
@@ -128,17 +128,17 @@ TEST_F(HostFunctionsTest, KeepsTheHostsExceptionsOutOfThePlugin)
 
 TEST(StartPluginTest, ForgetsWhatARefusingPluginRegistered)
 {
-    HostFunctions host;
+    HostRegistry host;
     PluginLibrary refusing;
     refusing.initPlugin = registerThenRefuse;
-    EXPECT_EQ(startPlugin(host, refusing), nullptr);
+    EXPECT_EQ(initPluginFor(host, refusing), nullptr);
     EXPECT_TRUE(host.commands.empty());
     EXPECT_TRUE(host.helpLines.empty());
 
     // The word is free for the next plugin.
     PluginLibrary next;
     next.initPlugin = keepResolver;
-    ASSERT_STREQ(startPlugin(host, next), "fake");
+    ASSERT_STREQ(initPluginFor(host, next), "fake");
     EXPECT_GT(hostFunction<RegisterCommandFunction>("RegisterCommand")("history", recordCall), 0);
 }
 

@@ -4,7 +4,7 @@
 // through the resolver it hands to InitPlugin ("SendTo", "RegisterCommand",
 // "RegisterHelpString"), and what plugins registered through them.
 //
-// The resolver carries no context, so one HostFunctions serves the process.
+// The resolver carries no context, so one HostRegistry serves the process.
 // Plugins must call these functions on the host's own thread, while the host
 // is calling into them.
 
@@ -27,7 +27,9 @@ struct PluginHelpLine {
     std::string line;
 };
 
-struct HostFunctions {
+// What one host keeps of its plugins: where their replies go, and what they
+// registered.
+struct HostRegistry {
     // Delivers a plugin's text, exactly as given, to the user whose reference
     // the host handed to the command handler.
     std::function<void(void* user, std::string_view text)> sendTo;
@@ -37,25 +39,26 @@ struct HostFunctions {
     std::int32_t lastCommandId = 0;
 };
 
-// One host's implementations of the three functions the contract names.
-struct HostFunctionSet {
+// One host's implementations of the three functions the contract names, as
+// its resolver hands them out.
+struct ResolverTable {
     SendToFunction sendTo;
     RegisterCommandFunction registerCommand;
     RegisterHelpStringFunction registerHelpString;
 };
 
-// What a resolver answers for name: the function of the set by that name, or
+// What a resolver answers for name: the table's function by that name, or
 // null for any other name.
-void* hostFunctionNamed(const char* name, const HostFunctionSet& functions);
+void* resolveByName(const char* name, const ResolverTable& functions);
 
 // Calls InitPlugin with the resolver bound to `host`, which must outlive the
 // plugin. Answers the plugin's description, or null when it refused to start;
 // then whatever it registered is forgotten, since its module is about to go.
-const char* startPlugin(HostFunctions& host, const PluginLibrary& plugin);
+const char* initPluginFor(HostRegistry& host, const PluginLibrary& plugin);
 
 // The command registered under `word`, or null.
-const PluginCommand* findCommand(const HostFunctions& host, std::string_view word);
+const PluginCommand* findCommand(const HostRegistry& host, std::string_view word);
 
 // Calls the command's handler for one user; the three values the contract
 // leaves to the host are 0.
-void runCommand(const PluginCommand& command, void* user);
+void callHandler(const PluginCommand& command, void* user);
