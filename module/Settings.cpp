@@ -83,7 +83,9 @@ bool writeAndClose(HANDLE file, const CapacityDigits& digits)
 }
 
 // A new file of this call's own beside the settings file, open for writing,
-// its name in temporary; INVALID_HANDLE_VALUE when none could be made.
+// its name in temporary; INVALID_HANDLE_VALUE when none could be made: no
+// right to create files there, or a folder path too long for
+// GetTempFileNameA.
 HANDLE createBeside(const char* path, char (&temporary)[MAX_PATH])
 {
     const char* const name = std::strrchr(path, '\\');
@@ -93,6 +95,8 @@ HANDLE createBeside(const char* path, char (&temporary)[MAX_PATH])
     std::memcpy(folder, path, static_cast<std::size_t>(name + 1 - path));
     if (GetTempFileNameA(folder, "his", 0, temporary) == 0)
         return INVALID_HANDLE_VALUE;
+    // Wine's GetTempFileNameA answers a name even where it could make no
+    // file, so only the file itself tells.
     const HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -100,21 +104,38 @@ HANDLE createBeside(const char* path, char (&temporary)[MAX_PATH])
     return file;
 }
 
+// Where no new file can be made beside it, the settings file itself takes
+// the number, cut to it.
+void writeInPlace(const char* path, const CapacityDigits& digits)
+{
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        writeAndClose(file, digits);
+}
+
 // The settings file keeps what the operator set on it: ReplaceFileA carries
 // its attributes and access list over, and the attributes go onto the new
 // file first for platforms whose replace carries nothing. With no settings
 // file yet there is nothing to keep, and MoveFileA will not overwrite one
-// that another process has put in place meanwhile.
-bool putInPlace(const char* path, const char* replacement, DWORD attributes)
+// that another process has put in place meanwhile. The new file goes unless
+// it is the only copy of the number left.
+void putInPlace(const char* path, const char* replacement, DWORD attributes)
 {
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return MoveFileA(replacement, path) != FALSE;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!MoveFileA(replacement, path))
+            DeleteFileA(replacement);
+        return;
+    }
     SetFileAttributesA(replacement, attributes);
     if (ReplaceFileA(path, replacement, nullptr, 0, nullptr, nullptr))
-        return true;
+        return;
     // This failure has already removed the settings file: the new one takes
-    // its place rather than leave none.
-    return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && MoveFileA(replacement, path);
+    // its place, or stays where it is.
+    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        MoveFileA(replacement, path);
+    else
+        DeleteFileA(replacement);
 }
 
 }  // namespace
@@ -132,11 +153,16 @@ void saveSettings()
     const DWORD leftAlone = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & leftAlone) != 0)
         return;
+    const CapacityDigits digits = capacityDigits(getCapacity(historyBuffer));
     char temporary[MAX_PATH] = {};
     const HANDLE replacement = createBeside(path, temporary);
-    if (replacement == INVALID_HANDLE_VALUE)
+    if (replacement == INVALID_HANDLE_VALUE) {
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            writeInPlace(path, digits);
         return;
-    if (!writeAndClose(replacement, capacityDigits(getCapacity(historyBuffer))) ||
-        !putInPlace(path, temporary, attributes))
+    }
+    if (writeAndClose(replacement, digits))
+        putInPlace(path, temporary, attributes);
+    else
         DeleteFileA(temporary);
 }
