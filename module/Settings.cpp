@@ -1,68 +1,141 @@
 #include "Settings.h"
 
 #include "ProcessState.h"
-#include "UnsignedDecimal.h"
+
+#include "history/CapacityText.h"
 
 #include <windows.h>
 
-#include <fstream>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 
-std::string settingsFilePath()
+namespace {
+
+// False when the path is not available or did not fit, since a truncated
+// path names some other file.
+bool settingsFilePath(char (&path)[MAX_PATH])
 {
-    char path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(moduleInstance, path, MAX_PATH);
     if (length < 3 || length >= MAX_PATH)
-        return {};
-    std::string settings(path, length);
-    settings.replace(length - 3, 3, "ini");
-    return settings;
+        return false;
+    std::memcpy(path + length - 3, "ini", 3);
+    return true;
 }
 
+// Small pieces: the number is all that is wanted, and it is short.
+const DWORD READ_PIECE_BYTES = 16;
+
 // Reads as far as the number goes and never what follows it, however large
-// the file: the loader lock is held meanwhile.
+// the file: the loader lock is held meanwhile. A read that fails midway
+// would leave a number cut short, so it counts as nothing read.
+std::uint32_t readCapacityFrom(HANDLE file)
+{
+    CapacityText text;
+    char piece[READ_PIECE_BYTES];
+    DWORD got = 0;
+    do {
+        if (!ReadFile(file, piece, sizeof piece, &got, nullptr))
+            return 0;
+    } while (got != 0 && text.feed(piece, got) == got);
+    return text.capacity();
+}
+
+}  // namespace
+
 void loadSettings()
 {
-    const std::string path = settingsFilePath();
-    if (path.empty())
+    char path[MAX_PATH] = {};
+    if (!settingsFilePath(path))
         return;
-    std::ifstream file(path);
-    if (!file)
+    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return;
-    const std::uint32_t capacity = readUnsignedDecimal(file).value_or(0);
+    const std::uint32_t capacity = readCapacityFrom(file);
+    CloseHandle(file);
     if (capacity != 0)
         setCapacity(historyBuffer, capacity);
 }
 
 namespace {
 
-bool writeWhole(const char* file, const std::string& text)
+// The capacity in plain decimal, as the file holds it.
+struct CapacityDigits {
+    char text[10];
+    DWORD length;
+};
+
+CapacityDigits capacityDigits(std::uint32_t capacity)
 {
-    const HANDLE handle =
-        CreateFileA(file, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
+    CapacityDigits digits = {};
+    const std::to_chars_result end =
+        std::to_chars(digits.text, digits.text + sizeof digits.text, capacity);
+    digits.length = static_cast<DWORD>(end.ptr - digits.text);
+    return digits;
+}
+
+bool writeAndClose(HANDLE file, const CapacityDigits& digits)
+{
     DWORD written = 0;
-    const BOOL wrote =
-        WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return CloseHandle(handle) && wrote && written == text.size();
+    const BOOL wrote = WriteFile(file, digits.text, digits.length, &written, nullptr);
+    return CloseHandle(file) && wrote && written == digits.length;
+}
+
+// A new file of this call's own beside the settings file, open for writing,
+// its name in temporary; INVALID_HANDLE_VALUE when none could be made: no
+// right to create files there, or a folder path too long for
+// GetTempFileNameA.
+HANDLE createBeside(const char* path, char (&temporary)[MAX_PATH])
+{
+    const char* const name = std::strrchr(path, '\\');
+    if (name == nullptr)
+        return INVALID_HANDLE_VALUE;
+    char folder[MAX_PATH] = {};
+    std::memcpy(folder, path, static_cast<std::size_t>(name + 1 - path));
+    if (GetTempFileNameA(folder, "his", 0, temporary) == 0)
+        return INVALID_HANDLE_VALUE;
+    // Wine's GetTempFileNameA answers a name even where it could make no
+    // file, so only the file itself tells.
+    const HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        DeleteFileA(temporary);
+    return file;
+}
+
+// Where no new file can be made beside it, the settings file itself takes
+// the number, cut to it.
+void writeInPlace(const char* path, const CapacityDigits& digits)
+{
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        writeAndClose(file, digits);
 }
 
 // The settings file keeps what the operator set on it: ReplaceFileA carries
 // its attributes and access list over, and the attributes go onto the new
 // file first for platforms whose replace carries nothing. With no settings
 // file yet there is nothing to keep, and MoveFileA will not overwrite one
-// that another process has put in place meanwhile.
-bool putInPlace(const std::string& path, const char* replacement, DWORD attributes)
+// that another process has put in place meanwhile. The new file goes unless
+// it is the only copy of the number left.
+void putInPlace(const char* path, const char* replacement, DWORD attributes)
 {
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return MoveFileA(replacement, path.c_str()) != FALSE;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!MoveFileA(replacement, path))
+            DeleteFileA(replacement);
+        return;
+    }
     SetFileAttributesA(replacement, attributes);
-    if (ReplaceFileA(path.c_str(), replacement, nullptr, 0, nullptr, nullptr))
-        return true;
+    if (ReplaceFileA(path, replacement, nullptr, 0, nullptr, nullptr))
+        return;
     // This failure has already removed the settings file: the new one takes
-    // its place rather than leave none.
-    return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-           MoveFileA(replacement, path.c_str());
+    // its place, or stays where it is.
+    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        MoveFileA(replacement, path);
+    else
+        DeleteFileA(replacement);
 }
 
 }  // namespace
@@ -70,23 +143,26 @@ bool putInPlace(const std::string& path, const char* replacement, DWORD attribut
 // The number goes to a file that this call alone creates beside the settings
 // file, so no other process writes into it, and replaces the settings file
 // only once complete. A read-only file, or a folder in the file's place, is
-// left alone: replacing either works on some platforms only. Nothing between
-// creating the temporary file and removing it can throw, so it never stays
-// behind.
+// left alone: replacing either works on some platforms only.
 void saveSettings()
 {
-    const std::string path = settingsFilePath();
-    if (path.empty())
+    char path[MAX_PATH] = {};
+    if (!settingsFilePath(path))
         return;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesA(path);
     const DWORD leftAlone = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & leftAlone) != 0)
         return;
-    const std::string text = std::to_string(getCapacity(historyBuffer));
-    const std::string folder = path.substr(0, path.find_last_of('\\') + 1);
+    const CapacityDigits digits = capacityDigits(getCapacity(historyBuffer));
     char temporary[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), "his", 0, temporary) == 0)
+    const HANDLE replacement = createBeside(path, temporary);
+    if (replacement == INVALID_HANDLE_VALUE) {
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            writeInPlace(path, digits);
         return;
-    if (!writeWhole(temporary, text) || !putInPlace(path, temporary, attributes))
+    }
+    if (writeAndClose(replacement, digits))
+        putInPlace(path, temporary, attributes);
+    else
         DeleteFileA(temporary);
 }

@@ -3,21 +3,26 @@
 #include "AboutDialog.h"
 #include "resource.h"
 
+#include "history/Allocation.h"
+#include "history/CapacityText.h"
 #include "module/ProcessState.h"
-#include "module/UnsignedDecimal.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace {
 
-std::string itemText(HWND dialog, int item)
+// The text typed, of any length, read as a capacity; 0 also when no block
+// for the text can be had.
+std::uint32_t typedCapacity(HWND dialog)
 {
-    const HWND control = GetDlgItem(dialog, item);
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(control)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextA(control, &text[0], static_cast<int>(text.size()))));
-    return text;
+    const HWND control = GetDlgItem(dialog, IDC_TEXT);
+    const int room = GetWindowTextLengthA(control) + 1;
+    const ByteBlock text(static_cast<char*>(allocateBytes(static_cast<std::size_t>(room))));
+    if (!text)
+        return 0;
+    const int length = GetWindowTextA(control, text.get(), room);
+    return readCapacity(text.get(), static_cast<std::size_t>(length));
 }
 
 void showCapacity(HWND dialog)
@@ -37,7 +42,7 @@ void showCapacity(HWND dialog)
 // as in the settings file, and the text may be of any length.
 void applyCapacity(HWND dialog)
 {
-    const std::uint32_t capacity = parseUnsignedDecimal(itemText(dialog, IDC_TEXT)).value_or(0);
+    const std::uint32_t capacity = typedCapacity(dialog);
     if (capacity == 0) {
         MessageBoxA(dialog, "Invalid value entered!", "Error 40", MB_OK);
         return;

@@ -1,8 +1,11 @@
+#include "tests/support/ImportSlot.h"
 #include "tests/support/InitProbe.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,134 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnwritableSettingsTest,
                          ::testing::Values(UnwritableCase{"ReadOnlyFile", false},
                                            UnwritableCase{"FolderInItsPlace", true}),
                          caseName<UnwritableCase>);
+
+// Windows' GetTempFileNameA refuses a folder path of more than MAX_PATH - 14
+// characters. Wine 8's does not: it makes the file all the same, the 259
+// characters of its name included. So the DLL's own import of it is given
+// Windows' refusal here, and passes every other call on.
+UINT WINAPI temporaryNameAsWindowsGivesIt(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR name)
+{
+    if (std::strlen(folder) > MAX_PATH - 14) {
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return 0;
+    }
+    return GetTempFileNameA(folder, prefix, unique, name);
+}
+
+// Wine gives the Unix user's identity at Z:\proc\self\status; permissions
+// stop no one when it is root's.
+bool runsAsUnixRoot()
+{
+    const std::string status = readFile("Z:\\proc\\self\\status");
+    const std::size_t at = status.find("\nUid:");
+    unsigned long real = 0;
+    unsigned long effective = 1;
+    return at != std::string::npos &&
+           std::sscanf(status.c_str() + at, "\nUid: %lu %lu", &real, &effective) == 2 &&
+           effective == 0;
+}
+
+bool takesNewFiles(const std::string& folder)
+{
+    const HANDLE probe = CreateFileA((folder + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(probe);
+    return true;
+}
+
+// Runs chmod on the Unix folder beneath a Windows path, and answers whether
+// the folder then takes new files or not as wanted. Wine gives no handle to
+// wait on for a Unix process, so the folder itself is watched.
+bool changeUnixMode(const std::string& folder, const char* mode, bool takesFiles)
+{
+    using UnixFileName = char*(CDECL*)(LPCWSTR);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixFileName == nullptr)
+        return false;
+    const std::wstring wide(folder.begin(), folder.end());
+    char* const unixPath = unixFileName(wide.c_str());
+    if (unixPath == nullptr)
+        return false;
+    std::string command = std::string("chmod ") + mode + " \"" + unixPath + "\"";
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA("Z:\\bin\\chmod", &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int wait = 0; wait < 500 && takesNewFiles(folder) != takesFiles; ++wait)
+        Sleep(10);
+    return takesNewFiles(folder) == takesFiles;
+}
+
+// A copy of the DLL in a folder of its own inside the test's, with a
+// writable settings file holding "0250", which would be saved as "250".
+class NoNewFileBesideTest : public LifecycleTest {
+protected:
+    void TearDown() override
+    {
+        unloadPluginLibrary(copy);
+        if (locked)
+            changeUnixMode(inner, "0755", true);
+        LifecycleTest::TearDown();
+    }
+
+    void makeCopyIn(const std::string& innerFolder)
+    {
+        inner = innerFolder;
+        ASSERT_TRUE(CreateDirectoryA(inner.c_str(), nullptr)) << inner;
+        ASSERT_TRUE(copyBuiltDll(inner + "\\history.dll"));
+        writeFile(settings(), "0250");
+    }
+    void loadCopy() { ASSERT_TRUE(loadPluginLibrary(inner + "\\history.dll", copy)); }
+    std::string settings() const { return inner + "\\history.ini"; }
+
+    std::string inner;
+    bool locked = false;
+    PluginLibrary copy;
+};
+
+// The DLL's and the settings file's paths just fit in MAX_PATH; their
+// folder's does not fit GetTempFileNameA.
+TEST_F(NoNewFileBesideTest, FolderPathTooLongForATemporaryNameGetsTheNumberInPlace)
+{
+    unload();
+    const std::size_t LONGEST_FOLDER = MAX_PATH - 1 - std::strlen("\\history.dll");
+    const std::string base = folder.path() + "\\";
+    ASSERT_LT(base.size(), LONGEST_FOLDER);
+    makeCopyIn(base + std::string(LONGEST_FOLDER - base.size(), 'f'));
+    ASSERT_GT(inner.size() + 1, static_cast<std::size_t>(MAX_PATH - 14));
+    loadCopy();
+    ASSERT_NE(swapImport(copy.module, "kernel32.dll", "GetTempFileNameA",
+                         reinterpret_cast<void*>(temporaryNameAsWindowsGivesIt)),
+              nullptr);
+    unloadPluginLibrary(copy);
+
+    EXPECT_EQ(readFile(settings()), "250");
+    EXPECT_EQ(namesIn(inner), DLL_AND_SETTINGS);
+}
+
+// Wine's GetTempFileNameA answers a name in such a folder, but makes no file.
+TEST_F(NoNewFileBesideTest, FolderWithoutTheRightToCreateFilesGetsTheNumberInPlace)
+{
+    if (runsAsUnixRoot())
+        GTEST_SKIP() << "run as root, whom no folder's permissions stop";
+    unload();
+    makeCopyIn(folder.file("locked"));
+    locked = true;
+    ASSERT_TRUE(changeUnixMode(inner, "0555", false)) << "the folder still takes new files";
+    loadCopy();
+    unloadPluginLibrary(copy);
+
+    EXPECT_EQ(readFile(settings()), "250");
+    EXPECT_EQ(namesIn(inner), DLL_AND_SETTINGS);
+}
 
 // Wine stores a file's hidden attribute where the file system takes extended
 // attributes, so this shows the attributes kept (Wine's ReplaceFileA carries

@@ -1,13 +1,14 @@
-// The DLL entry point and the settings file, linked into this program with an
-// operator new that fails on request, with every allocation of the settings
-// steps failed in turn. Whatever the settings step does, the load takes the
-// instance mutex and the unload lets it go; a failed save leaves the old
-// settings file and nothing else.
+// The DLL entry point and the settings file, linked into this program. The
+// settings are read and written with fixed buffers, so load and save ask
+// for no memory at all: here they run with a block refused should they ask. The module's
+// calls to the system go through this program's import table, where a fake
+// can answer what Wine never does.
 
 #include "FailingAllocator.h"
 
 #include "history/HistoryBuffer.h"
 #include "module/ProcessState.h"
+#include "tests/support/ImportSlot.h"
 #include "tests/support/PluginFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The module's entry point, here an ordinary function of this program.
@@ -31,8 +33,12 @@ bool instanceMutexExists()
     return existed;
 }
 
+const std::vector<std::string> DLL_AND_SETTINGS = {"history.dll", "history.ini"};
+
 // The entry point is handed a copy of the DLL, mapped but not started, so
 // that the settings file is that copy's, in a folder of the test's own.
+// "0250" loads as 250 and is saved as "250", so the file tells whether a
+// save replaced it.
 class ModuleAllocationFailureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,62 +47,172 @@ protected:
         ASSERT_TRUE(copyBuiltDll(copy));
         module = LoadLibraryExA(copy.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
         ASSERT_NE(module, nullptr);
+        writeFile(settingsPath(), "0250");
+        setCapacity(historyBuffer, 100);
     }
     void TearDown() override
     {
+        for (const auto& swapped : swappedImports)
+            swapImport(GetModuleHandleA(nullptr), "kernel32.dll", swapped.first, swapped.second);
         stopFailingAllocations();
         FreeLibrary(module);
+    }
+
+    // The entry point with the very next block refused, should it ask for
+    // one; answers what it answered.
+    BOOL callWithNoMemory(DWORD reason)
+    {
+        const unsigned long before = allocationsMade();
+        failNthAllocation(1);
+        const BOOL answer = DllMain(module, reason, nullptr);
+        stopFailingAllocations();
+        EXPECT_EQ(allocationsMade(), before) << "asked for a block";
+        return answer;
+    }
+
+    // Puts fake in place of this program's import of a kernel32 function
+    // until the test ends; answers the function itself.
+    void* fakeImport(const char* function, void* fake)
+    {
+        void* const real = swapImport(GetModuleHandleA(nullptr), "kernel32.dll", function, fake);
+        EXPECT_NE(real, nullptr) << function;
+        if (real != nullptr)
+            swappedImports.emplace_back(function, real);
+        return real;
     }
 
     std::string settingsPath() const { return folder.file("history.ini"); }
 
     TemporaryFolder folder;
     HMODULE module = nullptr;
+    std::vector<std::pair<const char*, void*>> swappedImports;
 };
 
-const std::vector<std::string> DLL_AND_SETTINGS = {"history.dll", "history.ini"};
-
-TEST_F(ModuleAllocationFailureTest, LoadTakesTheMutexWhateverReadingTheSettingsDoes)
+TEST_F(ModuleAllocationFailureTest, LoadReadsTheCapacityAndTakesTheMutexWithNoMemoryToBeHad)
 {
-    unsigned long n = 1;
-    for (;; ++n) {
-        writeFile(settingsPath(), "250");
-        setCapacity(historyBuffer, 100);
-        failNthAllocation(n);
-        DllMain(module, DLL_PROCESS_ATTACH, nullptr);
-        const bool failed = stopFailingAllocations();
-        EXPECT_TRUE(instanceMutexExists()) << "allocation " << n;
-        EXPECT_FALSE(alreadyLoaded) << "allocation " << n;
-        EXPECT_EQ(getCapacity(historyBuffer), failed ? 100u : 250u) << "allocation " << n;
-
-        DllMain(module, DLL_PROCESS_DETACH, nullptr);
-        EXPECT_FALSE(instanceMutexExists()) << "allocation " << n;
-        if (!failed)
-            break;
-    }
-    RecordProperty("allocationsFailed", std::to_string(n - 1));
-    EXPECT_GT(n, 1u) << "reading the settings allocated nothing";
+    EXPECT_TRUE(callWithNoMemory(DLL_PROCESS_ATTACH));
+    EXPECT_EQ(getCapacity(historyBuffer), 250u);
+    EXPECT_TRUE(instanceMutexExists());
+    EXPECT_FALSE(alreadyLoaded);
+    DllMain(module, DLL_PROCESS_DETACH, nullptr);
 }
 
-// "0250" loads as 250 and is saved as "250", so the file tells whether the
-// save replaced it.
-TEST_F(ModuleAllocationFailureTest, UnloadLetsTheMutexGoWhateverSavingTheSettingsDoes)
+TEST_F(ModuleAllocationFailureTest, UnloadSavesTheCapacityAndLetsTheMutexGoWithNoMemoryToBeHad)
 {
-    unsigned long n = 1;
-    for (;; ++n) {
-        writeFile(settingsPath(), "0250");
-        DllMain(module, DLL_PROCESS_ATTACH, nullptr);
-        failNthAllocation(n);
-        DllMain(module, DLL_PROCESS_DETACH, nullptr);
-        const bool failed = stopFailingAllocations();
-        EXPECT_FALSE(instanceMutexExists()) << "allocation " << n;
-        EXPECT_EQ(readFile(settingsPath()), failed ? "0250" : "250") << "allocation " << n;
-        EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS) << "allocation " << n;
-        if (!failed)
-            break;
+    ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+    callWithNoMemory(DLL_PROCESS_DETACH);
+    EXPECT_FALSE(instanceMutexExists());
+    EXPECT_EQ(readFile(settingsPath()), "250");
+    EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
+}
+
+// What the fakes below answer.
+BOOL(WINAPI* realMove)(LPCSTR, LPCSTR) = nullptr;
+DWORD replaceError = 0;
+bool replaceRemovesTheOld = false;
+bool moveWorks = false;
+unsigned long locksDeleted = 0;
+
+BOOL WINAPI replaceFailing(LPCSTR replaced, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID)
+{
+    if (replaceRemovesTheOld)
+        DeleteFileA(replaced);
+    SetLastError(replaceError);
+    return FALSE;
+}
+
+BOOL WINAPI moveAsPlanned(LPCSTR from, LPCSTR to)
+{
+    if (moveWorks)
+        return realMove(from, to);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+BOOL WINAPI lockSetUpFailing(LPCRITICAL_SECTION, DWORD)
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+}
+
+void WINAPI lockDeletionCounted(LPCRITICAL_SECTION)
+{
+    ++locksDeleted;
+}
+
+struct ReplaceCase {
+    const char* name;
+    DWORD error;
+    bool removesTheOld;
+    bool moveWorks;
+    const char* settings;   // what the settings file holds after; null: none
+    const char* temporary;  // what a temporary file left holds; null: none left
+};
+
+class FailedReplaceTest : public ModuleAllocationFailureTest,
+                          public ::testing::WithParamInterface<ReplaceCase> {};
+
+// Windows' ReplaceFileA fails in ways that Wine's does not show, one of them
+// after removing the file it was to replace. The number is never lost while
+// one copy of it is left.
+TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
+{
+    const ReplaceCase& c = GetParam();
+    replaceError = c.error;
+    replaceRemovesTheOld = c.removesTheOld;
+    moveWorks = c.moveWorks;
+    ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+    fakeImport("ReplaceFileA", reinterpret_cast<void*>(replaceFailing));
+    realMove = reinterpret_cast<BOOL(WINAPI*)(LPCSTR, LPCSTR)>(
+        fakeImport("MoveFileA", reinterpret_cast<void*>(moveAsPlanned)));
+    ASSERT_NE(realMove, nullptr);
+    callWithNoMemory(DLL_PROCESS_DETACH);
+
+    std::vector<std::string> expected = {"history.dll"};
+    if (c.settings != nullptr)
+        expected.push_back("history.ini");
+    std::vector<std::string> others;
+    std::vector<std::string> temporaries;
+    for (const std::string& name : namesIn(folder.path())) {
+        const bool temporary = name.size() > 7 && name.compare(0, 3, "his") == 0 &&
+                               name.compare(name.size() - 4, 4, ".tmp") == 0;
+        (temporary ? temporaries : others).push_back(name);
     }
-    RecordProperty("allocationsFailed", std::to_string(n - 1));
-    EXPECT_GT(n, 1u) << "saving the settings allocated nothing";
+    EXPECT_EQ(others, expected);
+    if (c.settings != nullptr) {
+        EXPECT_EQ(readFile(settingsPath()), c.settings);
+    }
+    ASSERT_EQ(temporaries.size(), c.temporary == nullptr ? 0u : 1u);
+    if (c.temporary != nullptr) {
+        EXPECT_EQ(readFile(folder.file(temporaries.front())), c.temporary);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedReplaceTest,
+    ::testing::Values(
+        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, false, true, "0250", nullptr},
+        ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, true, "250",
+                    nullptr},
+        ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false,
+                    nullptr, "250"}),
+    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+// Windows XP and Server 2003 can fail to set up a lock for want of memory.
+// The loader then calls the detach of the refused attach too, which must
+// neither delete the lock nor put the default over the operator's number.
+TEST_F(ModuleAllocationFailureTest, LockThatCannotBeSetUpRefusesTheStartAndLeavesTheSettingsFile)
+{
+    fakeImport("InitializeCriticalSectionAndSpinCount", reinterpret_cast<void*>(lockSetUpFailing));
+    fakeImport("DeleteCriticalSection", reinterpret_cast<void*>(lockDeletionCounted));
+    locksDeleted = 0;
+    EXPECT_FALSE(callWithNoMemory(DLL_PROCESS_ATTACH));
+    EXPECT_EQ(getCapacity(historyBuffer), 100u);
+    EXPECT_FALSE(instanceMutexExists());
+    callWithNoMemory(DLL_PROCESS_DETACH);
+    EXPECT_EQ(locksDeleted, 0u);
+    EXPECT_EQ(readFile(settingsPath()), "0250");
+    EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
 }  // namespace
