@@ -1,7 +1,10 @@
 // The real history.dll, loaded the way the hub loads it: chat throughput
 // from one thread and from eight, the history command over a full store of
 // 10,000 lines and of the default 100, and how long chat on another thread
-// waits while a long reply is built. Each figure of ours stands beside a
+// waits while a long reply is built; then, over stores of 100 to 1,000,000
+// lines, the reply, that wait and the memory the lines take, and the reply
+// and wait once more beside a copy of the DLL that has only the plain byte
+// routines. Each figure of ours stands beside a
 // baseline of the same platform calls measured in the same run, because the
 // platform's heap and critical sections set their own pace when threads
 // contend (under Wine much more than under Windows). Figures are medians of
@@ -11,6 +14,7 @@
 #include "host/PluginLibrary.h"
 
 #include "history/HistoryBuffer.h"
+#include "history/LineStamp.h"
 
 #include <windows.h>
 
@@ -29,6 +33,11 @@ namespace {
 // The line the store benchmark uses, as the hub passes it: with its "|".
 const char CHAT_MESSAGE[] = "<alice> did anyone catch the notes for the new build?|";
 const std::int32_t MESSAGE_LENGTH = sizeof CHAT_MESSAGE - 1;
+// An 80-byte line, for the figures over store sizes.
+const char LONG_MESSAGE[] =
+    "<alice> did anyone catch the notes for the new build? they're up on the wiki now|";
+const std::int32_t LONG_MESSAGE_LENGTH = sizeof LONG_MESSAGE - 1;
+static_assert(LONG_MESSAGE_LENGTH == 81);
 const std::size_t STAMP_LENGTH = 26;
 const std::size_t PAGE_BYTES = 4096;
 const std::uint32_t STORED_LINES = 10000;
@@ -39,8 +48,13 @@ const int MESSAGES_PER_THREAD = 40000;
 const int REPLY_REPETITIONS = 21;
 // A short reply takes microseconds, so each of its repetitions times many.
 const int SHORT_REPLIES_PER_REPETITION = 1000;
-// More calls than the chat thread makes while one reply is built.
-const std::size_t MOST_CHAT_CALLS = 1 << 18;
+// More calls than the chat thread makes while one reply is built, of a
+// million lines too.
+const std::size_t MOST_CHAT_CALLS = 1 << 20;
+const std::uint32_t SWEPT_LINES[] = {100, 1000, 10000, 100000, 1000000};
+// Rounds of the 10,000-line figures on each DLL in turn, so that a busy
+// moment of the machine falls on both.
+const int ROUTINE_ROUNDS = 3;
 
 // Read after each copy, so that no copy can be left out as unused.
 volatile char sink;
@@ -130,42 +144,40 @@ double medianSeconds(int repetitions, const std::function<void()>& call, int cal
 }
 
 // What one captured line asks of the platform, without the plugin's own
-// work: the copy taken before locking, then under one shared critical
-// section the clock, a stored text and an entry of the real sizes, and the
-// evicted pair freed. And what a reply asks of it at the least: a new block
-// whose pages are touched before locking, then under the same critical
-// section the reply's bytes copied whole from one block that holds them.
+// work: a block of the entry's real size filled before locking, then under
+// one shared critical section the clock read and the oldest block freed.
+// And what a reply asks of it at the least: a new block whose pages are
+// touched before locking, then under the same critical section the reply's
+// bytes copied whole from one block that holds them.
 class BaselineStore {
 public:
-    BaselineStore() : slots_(STORED_LINES) { InitializeCriticalSection(&lock_); }
+    explicit BaselineStore(std::size_t lines) : slots_(lines, nullptr)
+    {
+        InitializeCriticalSection(&lock_);
+    }
     ~BaselineStore()
     {
-        for (Slot& slot : slots_) {
-            delete[] slot.text;
-            delete[] slot.entry;
-        }
+        for (char* entry : slots_)
+            delete[] entry;
         DeleteCriticalSection(&lock_);
     }
     BaselineStore(const BaselineStore&) = delete;
     BaselineStore& operator=(const BaselineStore&) = delete;
 
+    // length counts the message's "|", which is not stored.
     void capture(const char* message, std::size_t length)
     {
-        char* line = new char[length];
-        std::memcpy(line, message, length - 1);
+        const std::size_t room = sizeof(HistoryEntry) + LONGEST_CLOCK_STAMP;
+        char* const entry = new char[room + length - 1];
+        std::memcpy(entry + room, message, length - 1);
         EnterCriticalSection(&lock_);
         SYSTEMTIME time;
         GetLocalTime(&time);
-        char* text = new char[STAMP_LENGTH + length];
-        std::memcpy(text + STAMP_LENGTH, line, length - 1);
-        char* entry = new char[sizeof(HistoryEntry)];
-        Slot& oldest = slots_[next_];
-        delete[] oldest.text;
-        delete[] oldest.entry;
-        oldest = {text, entry};
+        char*& oldest = slots_[next_];
+        delete[] oldest;
+        oldest = entry;
         next_ = (next_ + 1) % slots_.size();
         LeaveCriticalSection(&lock_);
-        delete[] line;
     }
 
     void reply(const std::string& bytes)
@@ -181,12 +193,8 @@ public:
     }
 
 private:
-    struct Slot {
-        char* text = nullptr;
-        char* entry = nullptr;
-    };
     CRITICAL_SECTION lock_;
-    std::vector<Slot> slots_;
+    std::vector<char*> slots_;
     std::size_t next_ = 0;
 };
 
@@ -208,7 +216,8 @@ std::string programFolder()
 // settings file; everything in the folder goes when the copy does.
 class PluginCopy {
 public:
-    explicit PluginCopy(std::uint32_t capacity) : capacity_(std::to_string(capacity))
+    PluginCopy(std::uint32_t capacity, const char* dll)
+        : capacity_(std::to_string(capacity)), dll_(dll)
     {
         char temp[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, temp);
@@ -227,7 +236,7 @@ public:
 
     bool load()
     {
-        if (!CopyFileA((programFolder() + "\\history.dll").c_str(), file("history.dll").c_str(),
+        if (!CopyFileA((programFolder() + "\\" + dll_).c_str(), file("history.dll").c_str(),
                        FALSE))
             return false;
         const HANDLE settings = CreateFileA(file("history.ini").c_str(), GENERIC_WRITE, 0,
@@ -248,6 +257,7 @@ private:
     std::string file(const char* name) const { return folder_ + "\\" + name; }
 
     std::string capacity_;
+    std::string dll_;
     std::string folder_;
 };
 
@@ -290,7 +300,8 @@ bool replyOf(std::uint32_t lines, std::string& reply)
     keepReply = true;
     askHistory();
     keepReply = false;
-    reply = lastReply;
+    reply = std::move(lastReply);
+    lastReply = {};
     const std::string header = "Here are the last " + std::to_string(lines) + " lines";
     if (reply.find(header) != std::string::npos)
         return true;
@@ -344,13 +355,14 @@ DWORD WINAPI chatUntilStopped(void* context)
 // repetitions. Every call the chat thread makes is kept, so that the overlap
 // is judged after the reply from both ends of each call.
 ChatWait chatWaitDuringReply(const std::function<void()>& say,
-                             const std::function<void()>& reply)
+                             const std::function<void()>& reply,
+                             int repetitions = REPLY_REPETITIONS)
 {
     std::vector<double> longests;
     std::vector<double> fractions;
     std::vector<ChatCall> calls;
     calls.reserve(MOST_CHAT_CALLS);
-    for (int r = 0; r < REPLY_REPETITIONS; ++r) {
+    for (int r = 0; r < repetitions; ++r) {
         calls.clear();
         ChatRun run{say, calls};
         const HANDLE chat = CreateThread(nullptr, 0, chatUntilStopped, &run, 0, nullptr);
@@ -381,7 +393,7 @@ ChatWait chatWaitDuringReply(const std::function<void()>& say,
 // it is built.
 bool measureLongHistory()
 {
-    PluginCopy copy(STORED_LINES);
+    PluginCopy copy(STORED_LINES, "history.dll");
     if (!startCopy(copy))
         return false;
     const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
@@ -389,7 +401,7 @@ bool measureLongHistory()
     for (std::uint32_t i = 0; i < STORED_LINES; ++i)
         say();
 
-    BaselineStore baseline;
+    BaselineStore baseline(STORED_LINES);
     const auto baselineSay = [&baseline] {
         baseline.capture(CHAT_MESSAGE, static_cast<std::size_t>(MESSAGE_LENGTH));
     };
@@ -428,7 +440,7 @@ bool measureLongHistory()
 // The default store of 100 lines: the reply most users get.
 bool measureDefaultHistory()
 {
-    PluginCopy copy(DEFAULT_LINES);
+    PluginCopy copy(DEFAULT_LINES, "history.dll");
     if (!startCopy(copy))
         return false;
     for (std::uint32_t i = 0; i < DEFAULT_LINES; ++i)
@@ -448,10 +460,146 @@ bool measureDefaultHistory()
     return true;
 }
 
+// The process's committed private memory, where Wine keeps the heap: the
+// whole user address space walked region by region.
+double committedPrivateBytes()
+{
+    double bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (std::uintptr_t at = 0;
+         VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            bytes += static_cast<double>(region.RegionSize);
+        const std::uintptr_t next =
+            reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return bytes;
+}
+
+// What the process commits while `say` is called `lines` times.
+double committedBy(std::uint32_t lines, const std::function<void()>& say)
+{
+    const double before = committedPrivateBytes();
+    for (std::uint32_t i = 0; i < lines; ++i)
+        say();
+    return committedPrivateBytes() - before;
+}
+
+// One store size's figures, on one DLL. Times in microseconds, memory in
+// bytes.
+struct StoreFigures {
+    double reply;
+    double replyFloor;
+    double wait;
+    double waitFloor;
+    double memory;          // the first `lines` lines stored
+    double evictionGrowth;  // as many again, every one evicting
+    double baselineMemory;
+};
+
+// Large stores take long to fill and reply to: fewer repetitions of them,
+// and more calls in each repetition of a short reply.
+int repetitionsFor(std::uint32_t lines)
+{
+    return lines <= 10000 ? REPLY_REPETITIONS : lines <= 100000 ? 9 : 5;
+}
+
+int callsEachFor(std::uint32_t lines)
+{
+    return static_cast<int>(std::max<std::uint32_t>(1, 100000 / lines));
+}
+
+bool measureStore(const char* dll, std::uint32_t lines, StoreFigures& figures)
+{
+    PluginCopy copy(lines, dll);
+    if (!startCopy(copy))
+        return false;
+    const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
+    const auto say = [onPublicMessage] {
+        onPublicMessage(nullptr, LONG_MESSAGE, LONG_MESSAGE_LENGTH);
+    };
+    figures.memory = committedBy(lines, say);
+    figures.evictionGrowth = committedBy(lines, say);
+    BaselineStore baseline(lines);
+    const auto baselineSay = [&baseline] {
+        baseline.capture(LONG_MESSAGE, static_cast<std::size_t>(LONG_MESSAGE_LENGTH));
+    };
+    figures.baselineMemory = committedBy(lines, baselineSay);
+
+    std::string reply;
+    if (!replyOf(lines, reply))
+        return false;
+    const int repetitions = repetitionsFor(lines);
+    const int callsEach = callsEachFor(lines);
+    figures.reply = medianSeconds(repetitions, askHistory, callsEach) * 1e6;
+    figures.replyFloor =
+        medianSeconds(repetitions, [&reply] { allocateAndCopy(reply); }, callsEach) * 1e6;
+    figures.wait = chatWaitDuringReply(say, askHistory, repetitions).longest * 1e6;
+    figures.waitFloor = chatWaitDuringReply(baselineSay,
+                                            [&baseline, &reply] { baseline.reply(reply); },
+                                            repetitions)
+                            .longest *
+                        1e6;
+    return true;
+}
+
+void printRowHeader()
+{
+    std::printf("%-14s %9s %10s %10s %10s %10s %12s %12s %12s %12s\n", "row", "lines", "replyUs",
+                "floorUs", "waitUs", "floorUs", "memoryB", "growthB", "baselineB", "textB");
+}
+
+void printRow(const char* name, std::uint32_t lines, const StoreFigures& figures)
+{
+    // The floor of the memory: the stored stamps and lines alone.
+    const double text = static_cast<double>(lines) * (STAMP_LENGTH + LONG_MESSAGE_LENGTH - 1);
+    std::printf("%-14s %9u %10.2f %10.2f %10.2f %10.2f %12.0f %12.0f %12.0f %12.0f\n", name,
+                static_cast<unsigned>(lines), figures.reply, figures.replyFloor, figures.wait,
+                figures.waitFloor, figures.memory, figures.evictionGrowth, figures.baselineMemory,
+                text);
+}
+
+// Stores of 100 to 1,000,000 lines of 80 bytes.
+bool measureStoreSizes()
+{
+    for (const std::uint32_t lines : SWEPT_LINES) {
+        StoreFigures figures{};
+        if (!measureStore("history.dll", lines, figures))
+            return false;
+        printRow("sweep", lines, figures);
+    }
+    return true;
+}
+
+// The 10,000-line figures on the DLL as built and on the one with only the
+// plain byte routines, in turns.
+bool measureRoutineSets()
+{
+    const struct {
+        const char* row;
+        const char* dll;
+    } copies[] = {{"routines.sse2", "history.dll"}, {"routines.plain", "history_plain.dll"}};
+    for (int round = 0; round < ROUTINE_ROUNDS; ++round) {
+        for (const auto& copy : copies) {
+            StoreFigures figures{};
+            if (!measureStore(copy.dll, STORED_LINES, figures))
+                return false;
+            printRow(copy.row, STORED_LINES, figures);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main()
 {
     std::printf("%-34s %14s %s\n", "figure", "median", "unit");
-    return measureLongHistory() && measureDefaultHistory() ? 0 : 1;
+    if (!measureLongHistory() || !measureDefaultHistory())
+        return 1;
+    printRowHeader();
+    return measureStoreSizes() && measureRoutineSets() ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 // The SSE2 set of the byte routines, in a file of its own: nothing else in
 // the module may assume SSE2, since the DLL must run on any i686 processor.
+// Kept because, through the DLL under Wine, chat waits 1.36 times as long
+// during a 10,000-line reply with the plain set (144 against 106 us; 1.19 to
+// 1.40 over four runs; the reply 1.09): scripts/bench.sh times both sets.
 
 #include "ByteRoutines.h"
 

@@ -1,8 +1,8 @@
 // The DLL entry point and the settings file, linked into this program. The
-// settings are read and written with fixed buffers, so load and save ask
-// for no memory at all: here they run with a block refused should they ask. The module's
-// calls to the system go through this program's import table, where a fake
-// can answer what Wine never does.
+// settings are read and written with fixed buffers, so load and save ask for
+// no memory at all: here a block they asked for would be refused, and none
+// may be asked for. The module's calls to the system go through this
+// program's import table, where a fake can answer what Wine never does.
 
 #include "FailingAllocator.h"
 
