@@ -14,7 +14,6 @@
 #include "host/PluginLibrary.h"
 
 #include "history/HistoryBuffer.h"
-#include "history/LineStamp.h"
 
 #include <windows.h>
 
@@ -144,8 +143,8 @@ double medianSeconds(int repetitions, const std::function<void()>& call, int cal
 }
 
 // What one captured line asks of the platform, without the plugin's own
-// work: a block of the entry's real size filled before locking, then under
-// one shared critical section the clock read and the oldest block freed.
+// work: under one shared critical section the clock read, a block of the
+// entry's real size allocated and filled, and the oldest block freed.
 // And what a reply asks of it at the least: a new block whose pages are
 // touched before locking, then under the same critical section the reply's
 // bytes copied whole from one block that holds them.
@@ -167,12 +166,12 @@ public:
     // length counts the message's "|", which is not stored.
     void capture(const char* message, std::size_t length)
     {
-        const std::size_t room = sizeof(HistoryEntry) + LONGEST_CLOCK_STAMP;
-        char* const entry = new char[room + length - 1];
-        std::memcpy(entry + room, message, length - 1);
+        const std::size_t header = sizeof(HistoryEntry) + STAMP_LENGTH;
         EnterCriticalSection(&lock_);
         SYSTEMTIME time;
         GetLocalTime(&time);
+        char* const entry = new char[header + length - 1];
+        std::memcpy(entry + header, message, length - 1);
         char*& oldest = slots_[next_];
         delete[] oldest;
         oldest = entry;

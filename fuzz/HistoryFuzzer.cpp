@@ -217,10 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // any read past its claimed length is caught.
             const auto* raw = reinterpret_cast<const char*>(message.data());
             std::size_t lineLength = 0;
-            if (findChatLine(raw, claimed, lineLength)) {
-                HistoryEntry* const entry = newHistoryEntry(raw, lineLength);
-                require(entry != nullptr && appendEntry(buffer, entry), "line stored");
-            }
+            if (findChatLine(raw, claimed, lineLength))
+                require(appendLine(buffer, raw, lineLength), "line stored");
             model.capture(message, claimed);
             break;
         }

@@ -25,22 +25,6 @@ void dropOldest(HistoryBuffer& buffer)
     releaseBytes(oldest);
 }
 
-// Writes the stamp in front of the line, which waits after room for the
-// usual stamp: only a year of other than four digits moves it.
-bool writeStamp(HistoryEntry* entry)
-{
-    char stamp[LONGEST_STAMP];
-    const std::size_t stampSize = makeLineStamp(readLocalTime(), stamp);
-    if (stampSize > LONGEST_CLOCK_STAMP)
-        return false;
-    char* const text = textOf(entry);
-    if (stampSize != USUAL_STAMP)
-        std::memmove(text + stampSize, text + USUAL_STAMP, entry->size);
-    std::memcpy(text, stamp, stampSize);
-    entry->size += stampSize;
-    return true;
-}
-
 void link(HistoryBuffer& buffer, HistoryEntry* entry)
 {
     buffer.textBytes += entry->size;
@@ -78,33 +62,25 @@ void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity)
         dropOldest(buffer);
 }
 
-// Until the entry is stamped, its size counts the line alone.
-HistoryEntry* newHistoryEntry(const char* line, std::size_t length)
+// The entry is allocated here, under historyLock with the rest, so that
+// entries are allocated in the order of the chain: a heap then tends to lay
+// them out in that order, and a reply's walk of the chain reads memory in
+// sequence rather than missing the caches at every line.
+bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length)
 {
-    const std::size_t header = sizeof(HistoryEntry) + LONGEST_CLOCK_STAMP;
+    char stamp[LONGEST_STAMP];
+    const std::size_t stampSize = makeLineStamp(readLocalTime(), stamp);
+    const std::size_t header = sizeof(HistoryEntry) + stampSize;
     if (length > SIZE_MAX - header)
-        return nullptr;
+        return false;
     void* const block = allocateBytes(header + length);
     if (block == nullptr)
-        return nullptr;
-    // The stamp has no "|" of its own.
-    auto* entry = new (block) HistoryEntry{nullptr, length, countTerminators(line, line + length)};
-    std::memcpy(textOf(entry) + USUAL_STAMP, line, length);
-    return entry;
-}
-
-bool appendEntry(HistoryBuffer& buffer, HistoryEntry* entry)
-{
-    if (!writeStamp(entry)) {
-        releaseBytes(entry);
         return false;
-    }
+    // The stamp has no "|" of its own.
+    auto* entry = new (block)
+        HistoryEntry{nullptr, stampSize + length, countTerminators(line, line + length)};
+    std::memcpy(textOf(entry), stamp, stampSize);
+    std::memcpy(textOf(entry) + stampSize, line, length);
     link(buffer, entry);
     return true;
-}
-
-bool appendLine(HistoryBuffer& buffer, const char* line)
-{
-    HistoryEntry* const entry = newHistoryEntry(line, std::strlen(line));
-    return entry != nullptr && appendEntry(buffer, entry);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
 
@@ -45,17 +46,13 @@ std::uint32_t getCapacity(const HistoryBuffer& buffer);
 // at least 1; every caller refuses 0.
 void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity);
 
-// A line's entry, made without the buffer and so without historyLock: the
-// line's bytes copied in and counted, room left for its stamp. Null when it
-// cannot be allocated.
-HistoryEntry* newHistoryEntry(const char* line, std::size_t length);
+// Stamps the line's bytes with the current local time and stores them,
+// dropping the oldest line when full. Answers false, with the buffer as it
+// was, when the line cannot be allocated and is lost.
+bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length);
 
-// Stamps the entry with the current local time and stores it, dropping the
-// oldest line when full; the buffer owns it from here. Answers false, and
-// frees the entry, only for a stamp longer than any the platform's clock
-// writes, which a clock outside its ranges would give.
-bool appendEntry(HistoryBuffer& buffer, HistoryEntry* entry);
-
-// Both steps for a line up to its NUL: false, with the buffer as it was, when
-// the line is lost.
-bool appendLine(HistoryBuffer& buffer, const char* line);
+// The same for a line up to its NUL.
+inline bool appendLine(HistoryBuffer& buffer, const char* line)
+{
+    return appendLine(buffer, line, std::strlen(line));
+}

@@ -7,11 +7,6 @@
 // The most any stamp takes: brackets, separators and seven fields of up to
 // five digits each, the most a 16-bit field can need.
 constexpr std::size_t LONGEST_STAMP = 9 + 7 * 5;
-// The most a platform clock's stamp takes: every field within its range, the
-// year of up to five digits.
-constexpr std::size_t LONGEST_CLOCK_STAMP = 27;
-// A four-digit year's.
-constexpr std::size_t USUAL_STAMP = 26;
 
 // Writes "[dd-mm-yyyy hh:mm:ss.mmm] ", the prefix of every stored line;
 // answers its length.

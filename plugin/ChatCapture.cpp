@@ -5,16 +5,14 @@
 #include "history/ChatLine.h"
 #include "history/HistoryBuffer.h"
 
-// The line's entry is made before locking, so the lock covers the stamp and
-// the link alone.
+// The line is copied from the host's message straight into its entry, under
+// the lock with the rest of the append (see appendLine); the message is only
+// read, and nothing keeps a reference to it.
 void captureChatMessage(const char* message, std::int32_t length)
 {
     std::size_t lineLength = 0;
     if (!findChatLine(message, length, lineLength))
         return;
-    HistoryEntry* const entry = newHistoryEntry(message, lineLength);
-    if (entry == nullptr)
-        return;
     HistoryLockGuard lock;
-    appendEntry(historyBuffer, entry);
+    appendLine(historyBuffer, message, lineLength);
 }

@@ -110,17 +110,14 @@ protected:
     void TearDown() override { fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45}; }
 };
 
-// The line waits in its block after room for a four-digit year's stamp, so
-// the other years move it; the stamp is read when the line is stored, not
-// when its entry was made.
+// Stamps of every length: fewer and more year digits than four, and fields
+// beyond their ranges, which no platform clock gives.
 TEST_P(StampTest, StampsEachLineWithTheTimeItWasStored)
 {
     HistoryBuffer buffer;
     const std::string line(100, 'x');
-    HistoryEntry* const entry = newHistoryEntry(line.c_str(), line.size());
-    ASSERT_NE(entry, nullptr);
     fixedLocalTime = GetParam().time;
-    EXPECT_TRUE(appendEntry(buffer, entry));
+    EXPECT_TRUE(appendLine(buffer, line.c_str()));
     appendLine(buffer, "<a> next");
     EXPECT_EQ(storedTexts(buffer),
               (std::vector<std::string>{GetParam().stamp + line,
@@ -132,17 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClockCase{{2026, 12, 22, 8, 30, 0, 1}, "[22-12-2026 08:30:00.001] "},
                       ClockCase{{987, 1, 2, 3, 4, 5, 6}, "[02-01-987 03:04:05.006] "},
                       ClockCase{{1, 1, 2, 3, 4, 5, 6}, "[02-01-1 03:04:05.006] "},
-                      ClockCase{{30827, 12, 31, 23, 59, 59, 999}, "[31-12-30827 23:59:59.999] "}));
+                      ClockCase{{30827, 12, 31, 23, 59, 59, 999}, "[31-12-30827 23:59:59.999] "},
+                      ClockCase{{65535, 65535, 65535, 65535, 65535, 65535, 65535},
+                                "[65535-65535-65535 65535:65535:65535.65535] "}));
 
-// No platform clock gives such a time; its stamp would not fit the entry.
-TEST(HistoryBufferTest, LineStampedBeyondTheClocksRangesIsLost)
+// The line's bytes up to the length given, NULs and all.
+TEST(HistoryBufferTest, StoresTheBytesItIsGiven)
 {
     HistoryBuffer buffer;
-    appendLine(buffer, "<a> kept");
-    fixedLocalTime = {2007, 65535, 65535, 9, 4, 7, 45};
-    EXPECT_FALSE(appendLine(buffer, "<a> lost"));
-    fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
-    EXPECT_EQ(storedLines(buffer), std::vector<std::string>{"<a> kept"});
+    const std::string line("<a> x\0y", 7);
+    EXPECT_TRUE(appendLine(buffer, line.data(), line.size()));
+    EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }
 
 }  // namespace
