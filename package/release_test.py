@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Checks what an operator gets: the DLL's bytes and the release zip.
 
-Run by ctest, which names the build's version in HISTORY_VERSION and the
-files in HISTORY_DLL, HISTORY_ZIP, HISTORY_LICENSE, HISTORY_SOURCE_DIR,
-HISTORY_BINARY_DIR, HISTORY_GCC_NOTICE, HISTORY_MINGW_NOTICE and
-HISTORY_OBJDUMP. The wording of every text is spelled out here; only the
-version comes from the build.
+    release_test.py BINARY_DIR [unittest options]
+
+BINARY_DIR is a build of the windows preset: the version, the source folder,
+the notices and the objdump the checks need come from its CMakeCache.txt,
+and the DLL and the zip from where that build puts them. The wording of
+every text is spelled out here; only the version comes from the build.
 """
 
 import hashlib
@@ -13,18 +14,31 @@ import os
 import re
 import struct
 import subprocess
+import sys
 import unittest
 import zipfile
 
-VERSION = os.environ.get("HISTORY_VERSION", "")
-DLL = os.environ.get("HISTORY_DLL", "")
-ZIP = os.environ.get("HISTORY_ZIP", "")
-LICENSE = os.environ.get("HISTORY_LICENSE", "")
-SOURCE_DIR = os.environ.get("HISTORY_SOURCE_DIR", "")
-BINARY_DIR = os.environ.get("HISTORY_BINARY_DIR", "")
-GCC_NOTICE = os.environ.get("HISTORY_GCC_NOTICE", "")
-MINGW_NOTICE = os.environ.get("HISTORY_MINGW_NOTICE", "")
-OBJDUMP = os.environ.get("HISTORY_OBJDUMP", "")
+
+def cached_settings(binary_dir):
+    settings = {}
+    with open(os.path.join(binary_dir, "CMakeCache.txt"), encoding="utf-8") as cache:
+        for line in cache:
+            match = re.match(r"^([A-Za-z0-9_]+):[A-Z]+=(.*)$", line.rstrip("\n"))
+            if match:
+                settings[match.group(1)] = match.group(2)
+    return settings
+
+
+BINARY_DIR = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
+CACHE = cached_settings(BINARY_DIR) if BINARY_DIR else {}
+VERSION = CACHE.get("CMAKE_PROJECT_VERSION", "")
+SOURCE_DIR = CACHE.get("CMAKE_HOME_DIRECTORY", "")
+DLL = os.path.join(BINARY_DIR, "bin", "history.dll")
+ZIP = os.path.join(BINARY_DIR, f"history-{VERSION}-win32.zip")
+LICENSE = os.path.join(SOURCE_DIR, "LICENSE")
+GCC_NOTICE = CACHE.get("GCC_RUNTIME_NOTICE", "")
+MINGW_NOTICE = CACHE.get("MINGW_RUNTIME_NOTICE", "")
+OBJDUMP = CACHE.get("CMAKE_OBJDUMP", "")
 
 EXPORT_DIRECTORY = 0
 RESOURCE_DIRECTORY = 2

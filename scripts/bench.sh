@@ -9,11 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+. scripts/lib.sh
+
 repetitions=${1:-9}
 results=build/bench-results
-jobs=$(nproc)
 
-scripts/setup.sh >/dev/null
 # Debian's own Python, where its matplotlib is installed, whatever else is
 # first on the PATH.
 python=/usr/bin/python3
@@ -23,10 +23,8 @@ if ! dpkg-query -W -f='${Status}' python3-matplotlib 2>/dev/null | grep -q "inst
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     python3-matplotlib >/dev/null
 fi
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$jobs" --target store_benchmark >/dev/null
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs" --target dll_benchmark >/dev/null
+build_preset bench store_benchmark
+build_preset windows dll_benchmark
 mkdir -p "$results"
 
 echo "== machine"
@@ -44,7 +42,7 @@ build/bench/bench/store_benchmark \
 "$python" bench/ratios.py "$results/store.json"
 
 echo "== DLL under Wine (median of repeated runs)"
-(cd build/windows/bin && ../../../scripts/wine-run.sh dll_benchmark.exe) | tr -d '\r' |
+(cd build/windows/bin && "$root/scripts/wine-run.sh" dll_benchmark.exe) | tr -d '\r' |
   tee "$results/dll.txt"
 
 echo "== ratios"

@@ -27,23 +27,12 @@ wait "$first_build" || status=1
 wait "$second_build" || status=1
 [ "$status" -eq 0 ] || { echo "reproducible: a build failed" >&2; exit 1; }
 
-# What the build's cache holds, for the release checks.
-cached() { sed -n "s/^$2:[A-Z]*=//p" "$1/build/windows/CMakeCache.txt"; }
-version=$(cached "$first" CMAKE_PROJECT_VERSION)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$first/build/windows/CMakeCache.txt")
 zip="history-$version-win32.zip"
 # Two builds in the same second share a link time, so the bytes alone would
 # not show one: each copy's DLL is also checked for time stamps and paths.
 for copy in "$first" "$second"; do
-  HISTORY_VERSION="$version" \
-  HISTORY_DLL="$copy/build/windows/bin/history.dll" \
-  HISTORY_ZIP="$copy/build/windows/$zip" \
-  HISTORY_LICENSE="$copy/LICENSE" \
-  HISTORY_SOURCE_DIR="$copy" \
-  HISTORY_BINARY_DIR="$copy/build/windows" \
-  HISTORY_GCC_NOTICE="$(cached "$copy" GCC_RUNTIME_NOTICE)" \
-  HISTORY_MINGW_NOTICE="$(cached "$copy" MINGW_RUNTIME_NOTICE)" \
-  HISTORY_OBJDUMP="$(cached "$copy" CMAKE_OBJDUMP)" \
-    python3 -B "$copy/package/release_test.py" >"$copy.test.log" 2>&1 ||
+  python3 -B "$copy/package/release_test.py" "$copy/build/windows" >"$copy.test.log" 2>&1 ||
     { cat "$copy.test.log"; echo "reproducible: the release checks failed" >&2; exit 1; }
 done
 for file in bin/history.dll "$zip" SHA256SUMS; do

@@ -4,15 +4,13 @@
 # the development hub instead, for real clients (scripts/devhub.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 if [ "${1:-}" = "--hub" ]; then
   shift
   exec scripts/devhub.sh "$@"
 fi
 
-scripts/setup.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target history sample_host
-
+build_preset windows history sample_host
 cd build/windows/bin
-exec ../../../scripts/wine-run.sh sample_host.exe history.dll "${1:-transcript.txt}"
+exec "$root/scripts/wine-run.sh" sample_host.exe history.dll "${1:-transcript.txt}"

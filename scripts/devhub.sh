@@ -4,15 +4,13 @@
 # machine can join it; Ctrl+C stops it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 if [ $# -ne 1 ]; then
   echo "usage: scripts/devhub.sh PORT" >&2
   exit 2
 fi
 
-scripts/setup.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target history devhub
-
+build_preset windows history devhub
 cd build/windows/bin
-exec ../../../scripts/wine-run.sh devhub.exe "$1" history.dll
+exec "$root/scripts/wine-run.sh" devhub.exe "$1" history.dll

@@ -6,9 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+. scripts/lib.sh
+
 seconds=${1:-600}
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+build_preset fuzz
 
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
 log=build/fuzz/fuzz.log

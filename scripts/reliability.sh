@@ -6,21 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+. scripts/lib.sh
+
 fuzz_seconds=${1:-60}
-jobs=$(nproc)
 
 echo "reliability: native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" >/dev/null
+build_preset asan
 ctest --preset asan -j "$jobs"
 
 echo "reliability: native tests under valgrind memcheck"
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs" >/dev/null
-# Valgrind would replace the allocation tests' own operator new as well, unless
-# told to leave the program's allocation functions alone.
+build_preset native
 for test in build/native/tests/core_tests build/native/tests/reliability/core_allocation_tests; do
-  valgrind --quiet --error-exitcode=1 --leak-check=full --soname-synonyms=somalloc=nouserintercepts \
+  valgrind --quiet --error-exitcode=1 --leak-check=full \
     --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
     --suppressions=tests/reliability/valgrind.supp "$test" --gtest_brief=1
 done

@@ -4,23 +4,17 @@
 # docs/about-dialog.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 
 if [ "${1:-}" != "--on-display" ]; then
-  scripts/setup.sh
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$(nproc)" --target history dialog_snapshot
+  build_preset windows history dialog_snapshot
   # A prefix of its own, so that the fonts below leave the tests' prefix as
   # it was.
   export WINEPREFIX="$PWD/build/wineprefix-screenshots"
-  # The Wine server must start on the virtual display to show windows there.
-  wineserver -k 2>/dev/null || true
-  status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display || status=$?
-  wineserver -k 2>/dev/null || true
-  exit "$status"
+  on_display "$0" --on-display
+  exit
 fi
 
-scripts/wine-run.sh wineboot -u >/dev/null 2>&1
 # Wine's own stand-ins for the Windows dialog fonts, which this Wine does not
 # pick up by itself; without them the pictures show some other font.
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
