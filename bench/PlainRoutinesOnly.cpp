@@ -2,7 +2,7 @@
 // that the routine selection there always gives the plain set and the two
 // sets can be timed through the DLL side by side.
 
-#include "history/ByteRoutines.h"
+#include "history/routines/ByteRoutines.h"
 
 extern const ByteRoutines SSE2_ROUTINES = PLAIN_ROUTINES;
 

@@ -3,7 +3,7 @@
 // with a deque of strings and string streams. Linked with the fixed clock,
 // so every stamp costs the same.
 
-#include "history/ByteRoutines.h"
+#include "history/routines/ByteRoutines.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "tests/support/ReportText.h"
@@ -66,8 +66,10 @@ public:
         for (const std::string& line : lines_) {
             out << '\n';
             std::size_t from = 0;
-            for (std::size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
-                out.write(line.data() + from, static_cast<std::streamsize>(bar - from)) << "&#124;";
+            for (std::size_t terminator; (terminator = line.find('|', from)) != std::string::npos;
+                 from = terminator + 1)
+                out.write(line.data() + from, static_cast<std::streamsize>(terminator - from))
+                    << "&#124;";
             out.write(line.data() + from, static_cast<std::streamsize>(line.size() - from));
         }
         out << '|';

@@ -18,7 +18,7 @@
 //       own size exactly, so that a write past it is caught: short, it must
 //       be left untouched; exact, it must hold the reply.
 
-#include "history/ByteRoutines.h"
+#include "history/routines/ByteRoutines.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "tests/support/ReportText.h"
@@ -126,10 +126,10 @@ void checkAgainstModel(const HistoryBuffer& buffer, const Model& model)
         require(index < model.texts.size(), "chain longer than count");
         const std::string& text = model.texts[index];
         require(std::string(entryText(*entry), entry->size) == text, "stored text");
-        const auto bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-        require(entry->terminators == bars, "terminators of an entry");
+        const auto found = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+        require(entry->terminators == found, "terminators of an entry");
         textBytes += text.size();
-        terminators += bars;
+        terminators += found;
         last = entry;
         ++index;
     }

@@ -1,9 +1,9 @@
 #include "HistoryBuffer.h"
 
 #include "Allocation.h"
-#include "ByteRoutines.h"
 #include "LineStamp.h"
 #include "LocalClock.h"
+#include "routines/ByteRoutines.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "HistoryReport.h"
 
-#include "ByteRoutines.h"
-#include "ReportLines.h"
+#include "routines/ByteRoutines.h"
+#include "routines/ReportLines.h"
 
 #include "Version.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/ByteRoutines.h"
+#include "history/routines/ByteRoutines.h"
 
 #include <gtest/gtest.h>
 

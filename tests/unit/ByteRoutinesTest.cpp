@@ -1,4 +1,4 @@
-#include "history/ByteRoutines.h"
+#include "history/routines/ByteRoutines.h"
 
 #include "tests/support/ByteRoutineSets.h"
 
@@ -58,10 +58,10 @@ TEST_P(CountTerminatorsTest, CountsEveryTerminator)
     const CountCase cases[] = {
         {"", 0},
         {"|", 1},
-        {"<a> no bar at all, but more than one block of bytes", 0},
+        {"<a> no terminator at all, but more than one block of it", 0},
         {std::string(40, '|'), 40},
         {"|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x|x", 18},
-        {"<a> a bar at the very end of two blocks of text..|", 1},
+        {"<a> a terminator at the very end of two blocks of t|", 1},
         {"|<a> and one at the very start", 1},
     };
     for (const CountCase& c : cases)

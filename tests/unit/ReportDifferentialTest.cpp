@@ -30,10 +30,10 @@ std::string randomLine(std::mt19937& random, double density)
     std::uniform_int_distribution<std::size_t> length(0, 70);
     // Any byte but NUL, which would end the line early.
     std::uniform_int_distribution<int> byte(1, 255);
-    std::bernoulli_distribution bar(density);
+    std::bernoulli_distribution terminator(density);
     std::string line(length(random), ' ');
     for (char& c : line)
-        c = bar(random) ? '|' : static_cast<char>(byte(random));
+        c = terminator(random) ? '|' : static_cast<char>(byte(random));
     return line;
 }
 

@@ -3,7 +3,7 @@
 // How the stored lines appear in a reply, shared by the report, which sizes
 // them, and by each set of byte routines, which writes them.
 
-#include "HistoryBuffer.h"
+#include "history/HistoryBuffer.h"
 
 #include <cstddef>
 #include <cstring>
@@ -40,10 +40,11 @@ REPORT_LINES_INLINE char* putReportLines(char* at, const HistoryEntry* first, Co
         const char* from = entryText(*entry);
         const char* const end = from + entry->size;
         if (entry->terminators != 0) {
-            for (const char* bar = find(from, end); bar != end; bar = find(from, end)) {
-                at = copy(at, from, static_cast<std::size_t>(bar - from));
+            for (const char* terminator = find(from, end); terminator != end;
+                 terminator = find(from, end)) {
+                at = copy(at, from, static_cast<std::size_t>(terminator - from));
                 at = copy(at, ESCAPED_TERMINATOR, ESCAPED_TERMINATOR_SIZE);
-                from = bar + 1;
+                from = terminator + 1;
             }
         }
         at = copy(at, from, static_cast<std::size_t>(end - from));

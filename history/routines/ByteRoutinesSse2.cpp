@@ -1,8 +1,8 @@
 // The SSE2 set of the byte routines, in a file of its own: nothing else in
 // the module may assume SSE2, since the DLL must run on any i686 processor.
-// Kept because, through the DLL under Wine, chat waits 1.36 times as long
-// during a 10,000-line reply with the plain set (144 against 106 us; 1.19 to
-// 1.40 over four runs; the reply 1.09): scripts/bench.sh times both sets.
+// Kept because, through the DLL under Wine, chat waits 1.41 times as long
+// during a 10,000-line reply with the plain set (151 against 107 us; 1.19 to
+// 1.47 over five runs; the reply 1.11): scripts/bench.sh times both sets.
 
 #include "ByteRoutines.h"
 
@@ -40,12 +40,12 @@ SSE2_FUNCTION const char* findTerminatorSse2(const char* begin, const char* end)
 {
     if (end - begin < BLOCK_BYTES)
         return std::find(begin, end, '|');
-    const __m128i bars = _mm_set1_epi8('|');
+    const __m128i terminators = _mm_set1_epi8('|');
     for (const char* at = begin;; at += BLOCK_BYTES) {
         if (end - at < BLOCK_BYTES)
             at = end - BLOCK_BYTES;  // its overlap held no "|"
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, bars)) != 0)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, terminators)) != 0)
             return std::find(at, at + BLOCK_BYTES, '|');
         if (at + BLOCK_BYTES == end)
             return end;

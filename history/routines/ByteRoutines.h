@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryBuffer.h"
+#include "history/HistoryBuffer.h"
 
 #include <cstddef>
 
