@@ -34,16 +34,11 @@ std::size_t writeCount(std::uint32_t count, CountDigits& digits)
                                     digits);
 }
 
-// Adds sizes up, refusing a total too large for memory rather than letting it
-// wrap round to a small one.
 std::size_t total(std::initializer_list<std::size_t> sizes)
 {
     std::size_t sum = 0;
-    for (const std::size_t size : sizes) {
-        if (size >= REPORT_TOO_LONG - sum)
-            return REPORT_TOO_LONG;
-        sum += size;
-    }
+    for (const std::size_t size : sizes)
+        sum = addSizes(sum, size);
     return sum;
 }
 

@@ -13,10 +13,18 @@
 // all: no block can have this many bytes and a NUL.
 constexpr std::size_t REPORT_TOO_LONG = SIZE_MAX;
 
+// a + b, or REPORT_TOO_LONG for a sum too large for memory, rather than one
+// wrapped round to a small size that a caller would allocate and overrun.
+constexpr std::size_t addSizes(std::size_t a, std::size_t b)
+{
+    return b >= REPORT_TOO_LONG - a ? REPORT_TOO_LONG : a + b;
+}
+
 // The reply's size in bytes, in constant time.
 std::size_t historyReportSize(const HistoryBuffer& buffer);
 
 // Writes the reply at out when it fits in room bytes, and answers its size
-// (or REPORT_TOO_LONG) either way, so that a caller whose block is too small learns within the same
-// hold how much it needs. Writes nothing else, and no NUL.
+// (or REPORT_TOO_LONG) either way, so that a caller whose block is too small
+// learns within the same hold how much it needs. Writes nothing else, and no
+// NUL.
 std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size_t room);

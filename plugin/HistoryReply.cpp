@@ -36,19 +36,13 @@ ByteBlock touchedBlock(std::size_t room, std::size_t touched)
     return block;
 }
 
-// a + b, or REPORT_TOO_LONG when no block could be as large.
-std::size_t sumOrTooLong(std::size_t a, std::size_t b)
-{
-    return b >= REPORT_TOO_LONG - a ? REPORT_TOO_LONG : a + b;
-}
-
 // The reply in one block, as one hold of the lock saw the history; its size
 // in `size`. Null when no block large enough can be had.
 ByteBlock copiedReply(std::size_t& size)
 {
     size = historyReportSizeNow();
-    for (std::size_t headroom = size / 8 + PAGE_BYTES;; headroom = sumOrTooLong(headroom, headroom)) {
-        const std::size_t room = sumOrTooLong(size, headroom);
+    for (std::size_t headroom = size / 8 + PAGE_BYTES;; headroom = addSizes(headroom, headroom)) {
+        const std::size_t room = addSizes(size, headroom);
         ByteBlock reply = touchedBlock(room, size);
         if (reply == nullptr)
             return nullptr;

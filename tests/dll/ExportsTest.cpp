@@ -1,3 +1,4 @@
+#include "tests/support/ModuleImports.h"
 #include "tests/support/PluginFixture.h"
 
 #include <algorithm>
@@ -69,31 +70,12 @@ protected:
         return reinterpret_cast<const IMAGE_NT_HEADERS*>(base() + dos->e_lfanew);
     }
 
-    // Read from the lookup tables, which the loader leaves as the linker
-    // wrote them.
+    // Each DLL's name in lower case.
     std::vector<Import> imports() const
     {
         std::vector<Import> found;
-        const IMAGE_DATA_DIRECTORY& directory =
-            headers()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        if (directory.VirtualAddress == 0)
-            return found;
-        for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
-                 base() + directory.VirtualAddress);
-             dll->Name != 0; ++dll) {
-            const std::string name = lowerCase(reinterpret_cast<const char*>(base() + dll->Name));
-            for (auto* entry =
-                     reinterpret_cast<const IMAGE_THUNK_DATA*>(base() + dll->OriginalFirstThunk);
-                 entry->u1.AddressOfData != 0; ++entry) {
-                if (IMAGE_SNAP_BY_ORDINAL(entry->u1.Ordinal)) {
-                    found.push_back({name, "#" + std::to_string(IMAGE_ORDINAL(entry->u1.Ordinal))});
-                    continue;
-                }
-                const auto* byName =
-                    reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base() + entry->u1.AddressOfData);
-                found.push_back({name, reinterpret_cast<const char*>(byName->Name)});
-            }
-        }
+        for (const ModuleImport& import : importsOf(module))
+            found.push_back({lowerCase(import.dll), import.function});
         return found;
     }
 

@@ -1,4 +1,4 @@
-#include "tests/support/ImportSlot.h"
+#include "tests/support/ModuleImports.h"
 #include "tests/support/InitProbe.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"

@@ -8,7 +8,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "module/ProcessState.h"
-#include "tests/support/ImportSlot.h"
+#include "tests/support/ModuleImports.h"
 #include "tests/support/PluginFixture.h"
 
 #include <gtest/gtest.h>
