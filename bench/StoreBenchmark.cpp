@@ -7,6 +7,7 @@
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "tests/support/ReportText.h"
+#include "tests/support/ScopedHistory.h"
 #include "history/LocalClock.h"
 
 #include "tests/support/ExpectedTexts.h"
@@ -86,9 +87,9 @@ std::uint32_t lineCount(const benchmark::State& state)
     return static_cast<std::uint32_t>(state.range(0));
 }
 
-std::unique_ptr<HistoryBuffer> fullBuffer(std::uint32_t capacity)
+std::unique_ptr<ScopedHistory> fullBuffer(std::uint32_t capacity)
 {
-    auto buffer = std::make_unique<HistoryBuffer>();
+    auto buffer = std::make_unique<ScopedHistory>();
     setCapacity(*buffer, capacity);
     for (std::uint32_t i = 0; i < capacity; ++i)
         appendLine(*buffer, CHAT_LINE);
@@ -241,7 +242,7 @@ BENCHMARK(chainWalk_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 bool naiveStoreAnswersTheSameBytes()
 {
     const char* const lines[] = {CHAT_LINE, "<bob> a | inside", "<carol> ||"};
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     NaiveStore naive(2);
     setCapacity(buffer, 2);
     if (reportText(buffer) != naive.report())

@@ -22,6 +22,7 @@
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "tests/support/ReportText.h"
+#include "tests/support/ScopedHistory.h"
 #include "history/LocalClock.h"
 #include "history/ChatLine.h"
 #include "tests/support/ReferenceReport.h"
@@ -203,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     clockReadings = 0;
     Input input(data, size);
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     Model model;
 
     while (!input.empty()) {

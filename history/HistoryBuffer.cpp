@@ -44,10 +44,10 @@ void link(HistoryBuffer& buffer, HistoryEntry* entry)
 
 }  // namespace
 
-HistoryBuffer::~HistoryBuffer()
+void clearHistory(HistoryBuffer& buffer)
 {
-    while (head != nullptr)
-        dropOldest(*this);
+    for (; buffer.count > 0; --buffer.count)
+        dropOldest(buffer);
 }
 
 std::uint32_t getCapacity(const HistoryBuffer& buffer)

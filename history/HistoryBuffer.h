@@ -25,6 +25,8 @@ inline const char* entryText(const HistoryEntry& entry)
 // The newest chat lines, oldest first, in a chain owned by the buffer. The
 // chain is linked by hand so that appending and evicting touch only its two
 // ends. The buffer takes no lock: its users serialise on historyLock.
+// It has no destructor, so that the module's one buffer needs no code at
+// load or exit: its owner empties it with clearHistory.
 struct HistoryBuffer {
     HistoryEntry* head = nullptr;  // oldest; null when empty
     HistoryEntry* tail = nullptr;  // newest; meaningful only while count > 0
@@ -35,12 +37,14 @@ struct HistoryBuffer {
     std::size_t terminators = 0;  // the entries' terminators, added up
 
     constexpr HistoryBuffer() = default;
-    ~HistoryBuffer();
     HistoryBuffer(const HistoryBuffer&) = delete;
     HistoryBuffer& operator=(const HistoryBuffer&) = delete;
 };
 
 std::uint32_t getCapacity(const HistoryBuffer& buffer);
+
+// Frees every stored line; the capacity stays.
+void clearHistory(HistoryBuffer& buffer);
 
 // Trims the oldest lines at once when fewer are allowed. The capacity must be
 // at least 1; every caller refuses 0.

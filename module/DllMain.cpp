@@ -32,8 +32,10 @@ bool attachProcess(HINSTANCE instance)
     return true;
 }
 
-// The mutex is not released: closing its handle ends the hold.
-void detachProcess()
+// The mutex is not released: closing its handle ends the hold. When the
+// whole process is ending, the stored lines go with its memory: freeing them
+// one by one would only make the exit wait, under the loader lock.
+void detachProcess(bool processEnding)
 {
     if (!attached)
         return;
@@ -42,18 +44,22 @@ void detachProcess()
     saveSettings();
     if (instanceMutex != nullptr)
         CloseHandle(instanceMutex);
+    if (!processEnding)
+        clearHistory(historyBuffer);
 }
 
 }  // namespace
 
-// The loader lock is held here: only the lifecycle itself. The one failure
-// reported to the loader is a lock that could not be set up, without which
-// no entry point could run.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+// The module's entry point itself: no toolchain start-up code runs before or
+// after it, and nothing in the module needs any. The loader lock is held
+// here: only the lifecycle itself. The one failure reported to the loader is
+// a lock that could not be set up, without which no entry point could run.
+// A non-null reserved argument at detach means the process is ending.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH)
         return attachProcess(instance) ? TRUE : FALSE;
     if (reason == DLL_PROCESS_DETACH)
-        detachProcess();
+        detachProcess(reserved != nullptr);
     return TRUE;
 }

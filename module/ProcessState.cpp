@@ -2,7 +2,8 @@
 
 HINSTANCE moduleInstance = nullptr;
 CRITICAL_SECTION historyLock;
-// Constant-initialised, so it exists before any entry point runs.
+// Constant-initialised, with no destructor: it exists before the entry point
+// first runs, and the entry point empties it.
 HistoryBuffer historyBuffer;
 HANDLE instanceMutex = nullptr;
 bool alreadyLoaded = false;

@@ -6,6 +6,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "tests/support/ScopedHistory.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ReportText.h"
 #include "tests/support/StoredLines.h"
@@ -58,7 +59,7 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
 {
     unsigned long n = 1;
     for (;; ++n) {
-        HistoryBuffer buffer;
+        ScopedHistory buffer;
         fill(buffer, GetParam());
         const std::vector<std::string> before = storedTexts(buffer);
 
@@ -84,7 +85,7 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
 // caller has.
 TEST_P(AllocationFailureTest, WritingTheReportAllocatesNothing)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     fill(buffer, GetParam());
     std::string report(historyReportSize(buffer), '\0');
     const unsigned long before = allocationsMade();

@@ -1,5 +1,6 @@
 #include "history/HistoryBuffer.h"
 
+#include "tests/support/ScopedHistory.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
@@ -19,7 +20,7 @@ void appendAll(HistoryBuffer& buffer, const std::vector<std::string>& lines)
 
 TEST(HistoryBufferTest, StartsEmptyWithDefaultCapacity)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     EXPECT_EQ(buffer.head, nullptr);
     EXPECT_EQ(buffer.count, 0u);
     EXPECT_EQ(getCapacity(buffer), 100u);
@@ -27,7 +28,7 @@ TEST(HistoryBufferTest, StartsEmptyWithDefaultCapacity)
 
 TEST(HistoryBufferTest, FirstLineIsBothHeadAndTail)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     appendLine(buffer, "<a> first");
     EXPECT_EQ(buffer.count, 1u);
     EXPECT_EQ(buffer.head, buffer.tail);
@@ -46,7 +47,7 @@ class EvictionTest : public ::testing::TestWithParam<EvictionCase> {};
 TEST_P(EvictionTest, KeepsTheNewestLinesInOrder)
 {
     const EvictionCase& c = GetParam();
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     setCapacity(buffer, c.capacity);
     appendAll(buffer, numbered(1, c.appended));
     EXPECT_EQ(storedLines(buffer), numbered(c.firstKept, c.appended));
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Capacities, EvictionTest,
 
 TEST(HistoryBufferTest, CapacityOneNeverEmptiesOnceALineArrived)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     setCapacity(buffer, 1);
     for (const std::string& line : numbered(1, 3)) {
         appendLine(buffer, line.c_str());
@@ -71,7 +72,7 @@ TEST(HistoryBufferTest, CapacityOneNeverEmptiesOnceALineArrived)
 
 TEST(HistoryBufferTest, LoweringTheCapacityKeepsTheNewestLines)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     appendAll(buffer, numbered(1, 50));
     setCapacity(buffer, 10);
     EXPECT_EQ(getCapacity(buffer), 10u);
@@ -83,7 +84,7 @@ TEST(HistoryBufferTest, LoweringTheCapacityKeepsTheNewestLines)
 
 TEST(HistoryBufferTest, RaisingTheCapacityKeepsLinesAndLetsMoreAccumulate)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     setCapacity(buffer, 3);
     appendAll(buffer, numbered(1, 5));
     setCapacity(buffer, 5);
@@ -94,7 +95,7 @@ TEST(HistoryBufferTest, RaisingTheCapacityKeepsLinesAndLetsMoreAccumulate)
 
 TEST(HistoryBufferTest, StoresBytesAsTheyAre)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\n\t";
     appendLine(buffer, line.c_str());
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
@@ -104,7 +105,7 @@ TEST(HistoryBufferTest, StoresBytesAsTheyAre)
 // any length, even of fields no platform clock gives.
 TEST(HistoryBufferTest, StampsEachLineWithTheTimeItWasStored)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     fixedLocalTime = {2026, 12, 22, 8, 30, 0, 1};
     appendLine(buffer, "<a> x");
     fixedLocalTime = {65535, 65535, 65535, 65535, 65535, 65535, 65535};
@@ -118,7 +119,7 @@ TEST(HistoryBufferTest, StampsEachLineWithTheTimeItWasStored)
 // The line's bytes up to the length given, NULs and all.
 TEST(HistoryBufferTest, StoresTheBytesItIsGiven)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     const std::string line("<a> x\0y", 7);
     EXPECT_TRUE(appendLine(buffer, line.data(), line.size()));
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});

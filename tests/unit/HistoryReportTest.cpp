@@ -1,5 +1,6 @@
 #include "history/HistoryReport.h"
 #include "tests/support/ReportText.h"
+#include "tests/support/ScopedHistory.h"
 
 #include "tests/support/ExpectedTexts.h"
 #include "tests/support/FixedClock.h"
@@ -15,14 +16,14 @@ namespace {
 
 TEST(HistoryReportTest, EmptyBufferSaysThereIsNoChatter)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     EXPECT_EQ(reportText(buffer),
               BANNER + EMPTY_TEXT);
 }
 
 TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     appendLine(buffer, "<alice> hi");
     EXPECT_EQ(reportText(buffer), BANNER +
                                               "Here are the last 1 lines of mainchat.\n"
@@ -31,7 +32,7 @@ TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
 
 TEST(HistoryReportTest, ListsLinesOldestFirstWithTheirOwnStamps)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
     appendLine(buffer, "<alice> good morning");
     fixedLocalTime = {2007, 3, 5, 9, 5, 11, 300};
@@ -46,7 +47,7 @@ TEST(HistoryReportTest, ListsLinesOldestFirstWithTheirOwnStamps)
 
 TEST(HistoryReportTest, HeaderCountsTheLinesLeftAfterTrimming)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     for (int i = 0; i < 50; ++i)
         appendLine(buffer, "<n> line");
     setCapacity(buffer, 7);
@@ -65,7 +66,7 @@ class ReportEscapingTest : public ::testing::TestWithParam<EscapeCase> {};
 // Only the protocol terminator could end the reply early, so only it changes.
 TEST_P(ReportEscapingTest, EscapesOnlyTheTerminatorInsideStoredLines)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     appendLine(buffer, GetParam().stored);
     const std::string report = reportText(buffer);
     EXPECT_EQ(report.substr(report.rfind('\n') + 1),
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 // one large enough receives the whole reply and nothing past it.
 TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     appendLine(buffer, "<a> one | two");
     appendLine(buffer, "<b> ||");
     const std::string whole = reportText(buffer);
@@ -105,7 +106,7 @@ TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
 // to a small size that a caller would allocate and then overrun.
 TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     appendLine(buffer, "<a> |");
     const std::size_t textBytes = buffer.textBytes;
     const std::size_t terminators = buffer.terminators;
@@ -123,7 +124,7 @@ TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
 
 TEST(HistoryReportTest, LineFeedsInsideStoredLinesAreCopied)
 {
-    HistoryBuffer buffer;
+    ScopedHistory buffer;
     appendLine(buffer, "<a> one\ntwo");
     const std::string report = reportText(buffer);
     EXPECT_EQ(report.substr(report.size() - 12), "<a> one\ntwo|");

@@ -5,6 +5,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "tests/support/ScopedHistory.h"
 #include "tests/support/ReportText.h"
 
 #include "tests/support/ByteRoutineSets.h"
@@ -46,7 +47,7 @@ TEST_P(ReportDifferentialTest, AnswersWhatThePlainestBuilderDoes)
     std::uniform_int_distribution<std::uint32_t> capacity(1, 12);
     for (const double density : DENSITIES) {
         for (int b = 0; b < BUFFERS_PER_DENSITY; ++b) {
-            HistoryBuffer buffer;
+            ScopedHistory buffer;
             setCapacity(buffer, capacity(random));
             for (int step = 0; step < STEPS_PER_BUFFER; ++step) {
                 if (action(random) == 0)
