@@ -14,6 +14,9 @@ function(link_plugin_module target core)
         # calls is left out.
         target_link_options(${target} PRIVATE
             -nostdlib -Wl,--entry,_DllMain@12 -Wl,--gc-sections)
+        # Where each function landed, for the checks that read the DLL's
+        # code; it changes nothing in the DLL.
+        target_link_options(${target} PRIVATE -Wl,-Map=${PROJECT_BINARY_DIR}/${target}.map)
         target_link_libraries(${target} PRIVATE ${core} msvcrt kernel32 user32)
         # The .def names the exports undecorated; let the linker match them
         # to the __stdcall symbols without a warning for each.

@@ -204,7 +204,7 @@ class ZipTest(unittest.TestCase):
         self.assertEqual(self.archive.read("LICENSE.txt"), crlf(read(LICENSE)))
         self.assertIsNone(self.archive.testzip())
 
-    # The DLL carries libstdc++, libgcc and the mingw-w64 start-up code: their
+    # The DLL carries libstdc++ header code and mingw-w64's import glue: their
     # notices travel with it, as Debian's copyright files give them.
     def test_notices_are_debians_for_what_the_dll_carries(self):
         notices = [

@@ -164,9 +164,46 @@ TEST_F(ExportsTest, CarriesNoExceptionTypeOrStreamMachinery)
 }
 
 // What an operator copies, and what every hub process maps.
-TEST_F(ExportsTest, TakesAtMost32KiB)
+TEST_F(ExportsTest, TakesAtMost20KiB)
 {
-    EXPECT_LE(readFile(programFolder() + "\\history.dll").size(), 32u * 1024);
+    EXPECT_LE(readFile(programFolder() + "\\history.dll").size(), 20u * 1024);
+}
+
+// DllMain is the entry point and nothing of a toolchain's start-up code is
+// linked: what that code imports to find a runtime DLL, lock the C
+// runtime's tables, keep an exit list or patch relocations must be absent.
+TEST_F(ExportsTest, ImportsNothingOfAToolchainStartUp)
+{
+    const std::set<std::string> startUp = {
+        "loadlibrarya", "loadlibraryw", "loadlibraryexa", "loadlibraryexw", "getprocaddress",
+        "freelibrary", "getmodulehandlea", "getmodulehandlew", "virtualprotect", "tlsgetvalue",
+        "_lock", "_unlock", "_initterm", "_amsg_exit", "atexit", "_onexit"};
+    for (const Import& import : imports())
+        EXPECT_EQ(startUp.count(lowerCase(import.function)), 0u) << import.function;
+}
+
+// TLS callbacks would run under the loader lock for every thread the hub
+// starts, and Windows XP does not run them for a DLL loaded late at all.
+TEST_F(ExportsTest, HasNoTlsDirectory)
+{
+    const IMAGE_DATA_DIRECTORY& tls =
+        headers()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_TLS];
+    EXPECT_EQ(tls.VirtualAddress, 0u);
+    EXPECT_EQ(tls.Size, 0u);
+}
+
+// The linker puts the constructor and destructor lists in the code, each a
+// -1, its entries and a 0. With no start-up code nothing would run them, so
+// both must be empty: the two lists back to back with nothing between.
+TEST_F(ExportsTest, HasNoStaticConstructorsOrDestructors)
+{
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers());
+    const std::string code(reinterpret_cast<const char*>(base() + section->VirtualAddress),
+                           section->Misc.VirtualSize);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(section->Name), 5), ".text");
+    const std::string listStart("\xff\xff\xff\xff", 4);
+    const std::string emptyLists = listStart + std::string(4, '\0') + listStart + std::string(4, '\0');
+    EXPECT_NE(code.find(emptyLists), std::string::npos);
 }
 
 }  // namespace

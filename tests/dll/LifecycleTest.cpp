@@ -469,4 +469,26 @@ TEST_F(LifecycleTest, TwoProcessesUnloadingTogetherLeaveOneOfTheirNumbersWhole)
     CloseHandle(unloadAll);
 }
 
+// The module frees its stored lines when it is unloaded; a process that is
+// ending takes them with its memory, so exit does not wait for them. The
+// settings are saved both ways.
+TEST_F(LifecycleTest, EndingProcessSavesTheSettingsWithoutFreeingTheLines)
+{
+    struct Ending {
+        const char* how;
+        std::size_t frees;
+    };
+    unload();
+    const std::string freesFile = folder.file("frees");
+    for (const Ending ending : {Ending{"unload", 100}, Ending{"exit", 0}}) {
+        DeleteFileA(settingsPath().c_str());
+        const HANDLE probe = startProgram(
+            "exit_probe.exe", "\"" + dllPath() + "\" 150 " + ending.how + " \"" + freesFile + "\"");
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(exitCodeOf(probe), 0u) << ending.how;
+        EXPECT_EQ(readFile(freesFile).size(), ending.frees) << ending.how;
+        EXPECT_EQ(readFile(settingsPath()), "100") << ending.how;
+    }
+}
+
 }  // namespace
