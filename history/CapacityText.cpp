@@ -56,9 +56,11 @@ std::uint32_t CapacityText::capacity() const
     return malformed_ || stage_ == Stage::Blanks ? 0 : value_;
 }
 
-std::uint32_t readCapacity(const char* text, std::size_t length)
+std::uint32_t readTypedCapacity(const char* text, std::size_t length)
 {
     CapacityText capacity;
-    capacity.feed(text, length);
-    return capacity.capacity();
+    std::size_t at = capacity.feed(text, length);
+    while (at < length && isBlank(text[at]))
+        ++at;
+    return at == length ? capacity.capacity() : 0;
 }

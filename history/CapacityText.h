@@ -29,5 +29,6 @@ private:
     std::uint32_t value_ = 0;
 };
 
-// The capacity a whole text gives.
-std::uint32_t readCapacity(const char* text, std::size_t length);
+// The capacity a whole typed text gives: the number must be all there is
+// but blanks, so "1,000" or "1e6" is malformed rather than 1.
+std::uint32_t readTypedCapacity(const char* text, std::size_t length);

@@ -22,7 +22,7 @@ std::uint32_t typedCapacity(HWND dialog)
     if (!text)
         return 0;
     const int length = GetWindowTextA(control, text.get(), room);
-    return readCapacity(text.get(), static_cast<std::size_t>(length));
+    return readTypedCapacity(text.get(), static_cast<std::size_t>(length));
 }
 
 void showCapacity(HWND dialog)
@@ -36,10 +36,11 @@ void showCapacity(HWND dialog)
 }
 
 // The text is parsed here rather than by GetDlgItemInt, whose unsigned mode
-// refuses "-5" on Windows but takes it as 4294967291 under Wine. The rules
-// are Windows' (digits after leading blanks, up to the first other
-// character, none beyond 4294967295), but any white space counts as a blank,
-// as in the settings file, and the text may be of any length.
+// refuses "-5" on Windows but takes it as 4294967291 under Wine. The size is
+// digits alone, with blanks around them at most, and none beyond 4294967295:
+// "1,000" or "1e6" read as 1 would trim the history at once. Any white space
+// counts as a blank, as in the settings file, and the text may be of any
+// length.
 void applyCapacity(HWND dialog)
 {
     const std::uint32_t capacity = typedCapacity(dialog);

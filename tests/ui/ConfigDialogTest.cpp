@@ -76,19 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"CloseBox", Leave::CloseBox, false}),
     caseName<LeaveCase>);
 
-struct InvalidCase {
+struct Entry {
     const char* name;
     const char* typed;
-    friend std::ostream& operator<<(std::ostream& out, const InvalidCase& c)
+    friend std::ostream& operator<<(std::ostream& out, const Entry& c)
     {
         return out << c.name;
     }
 };
 
-class InvalidSizeTest : public DialogTest, public ::testing::WithParamInterface<InvalidCase> {};
+class InvalidSizeTest : public DialogTest, public ::testing::WithParamInterface<Entry> {};
 
 // The refusal keeps the dialog open with the entry as typed, so the operator
-// can correct it.
+// can correct it, and the stored lines as they were: "1,000" read as 1 would
+// leave one.
 TEST_P(InvalidSizeTest, IsRefusedWithAMessageAndCanBeCorrected)
 {
     ConfigSession session(plugin.getConfig);
@@ -96,6 +97,7 @@ TEST_P(InvalidSizeTest, IsRefusedWithAMessageAndCanBeCorrected)
     ASSERT_NE(dialog, nullptr);
     const HWND edit = GetDlgItem(dialog, IDC_TEXT);
 
+    sayNumbered(1, 100);
     typeInto(dialog, IDC_TEXT, GetParam().typed);
     ASSERT_TRUE(waitForText(edit, GetParam().typed));
     clickButton(dialog, IDOK);
@@ -113,6 +115,7 @@ TEST_P(InvalidSizeTest, IsRefusedWithAMessageAndCanBeCorrected)
     ASSERT_TRUE(session.settle(dialog));
     EXPECT_TRUE(session.shows(CONFIG_CAPTION));
     EXPECT_EQ(windowText(edit), GetParam().typed);
+    EXPECT_EQ(storedLines(), numbered(1, 100));
     expectCapacity(100);
 
     typeInto(dialog, IDC_TEXT, "20");
@@ -125,11 +128,38 @@ TEST_P(InvalidSizeTest, IsRefusedWithAMessageAndCanBeCorrected)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, InvalidSizeTest,
-    ::testing::Values(InvalidCase{"Zero", "0"}, InvalidCase{"Empty", ""},
-                      InvalidCase{"Negative", "-5"}, InvalidCase{"Letters", "abc"},
-                      InvalidCase{"OnlyBlanks", "   "}, InvalidCase{"MinusZero", "-0"},
-                      InvalidCase{"BeyondThirtyTwoBits", "4294967296"}),
-    caseName<InvalidCase>);
+    ::testing::Values(Entry{"Zero", "0"}, Entry{"Empty", ""},
+                      Entry{"Negative", "-5"}, Entry{"Letters", "abc"},
+                      Entry{"OnlyBlanks", "   "}, Entry{"MinusZero", "-0"},
+                      Entry{"BeyondThirtyTwoBits", "4294967296"},
+                      Entry{"ThousandsComma", "1,000"}, Entry{"ThousandsBlank", "10 000"},
+                      Entry{"ThousandsPoint", "10.000"}, Entry{"Exponent", "1e6"},
+                      Entry{"LettersAfter", "12abc"}, Entry{"WordAfterBlank", "7 x"}),
+    caseName<Entry>);
+
+class BlanksAroundTest : public DialogTest, public ::testing::WithParamInterface<Entry> {};
+
+// Blanks around the number are no part of it, on either side.
+TEST_P(BlanksAroundTest, AreIgnored)
+{
+    ConfigSession session(plugin.getConfig);
+    const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
+    ASSERT_NE(dialog, nullptr);
+
+    sayNumbered(1, 100);
+    typeInto(dialog, IDC_TEXT, GetParam().typed);
+    ASSERT_TRUE(waitForText(GetDlgItem(dialog, IDC_TEXT), GetParam().typed));
+    clickButton(dialog, IDOK);
+    ASSERT_TRUE(session.finished());
+    EXPECT_EQ(session.result(), 0);
+    EXPECT_EQ(storedLines(), numbered(59, 100));
+    expectCapacity(42);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BlanksAroundTest,
+    ::testing::Values(Entry{"Both", "  42  "}, Entry{"After", "42 "}),
+    caseName<Entry>);
 
 TEST_F(ConfigDialogTest, IsModalToTheHubWindowAndShowsTheSizeInForce)
 {

@@ -16,12 +16,6 @@ struct CapacityCase {
 
 class CapacityTextTest : public ::testing::TestWithParam<CapacityCase> {};
 
-TEST_P(CapacityTextTest, ReadsTheLeadingNumberOrNothing)
-{
-    const std::string& text = GetParam().text;
-    EXPECT_EQ(readCapacity(text.data(), text.size()), GetParam().capacity) << text;
-}
-
 // A settings file may hold anything after the number, in any amount, and is
 // read in pieces: however it is cut, the reader takes the same bytes and
 // gives the same capacity, and takes nothing once the number has ended.
@@ -61,5 +55,35 @@ INSTANTIATE_TEST_SUITE_P(
                       CapacityCase{"+5", 0u, "+5"}, CapacityCase{"4294967296", 0u, "6"},
                       CapacityCase{"4294967300", 0u, "0"},
                       CapacityCase{"99999999999999999999999", 0u, "99999999999999"}));
+
+struct TypedCase {
+    std::string text;
+    std::uint32_t capacity;  // 0: refused
+};
+
+class TypedCapacityTest : public ::testing::TestWithParam<TypedCase> {};
+
+// What the operator types is a number alone: a separator or a suffix read as
+// the end of the number would give a far smaller size and trim the history.
+TEST_P(TypedCapacityTest, IsTheNumberAloneBetweenBlanksOrNothing)
+{
+    const std::string& text = GetParam().text;
+    EXPECT_EQ(readTypedCapacity(text.data(), text.size()), GetParam().capacity) << text;
+}
+
+const std::string MANY_BLANKS(100000, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TypedCapacityTest,
+    ::testing::Values(TypedCase{"42", 42u}, TypedCase{"  42  ", 42u},
+                      TypedCase{"\t\n\v\f\r42\r\n\t", 42u}, TypedCase{"007 ", 7u},
+                      TypedCase{MANY_BLANKS + "42" + MANY_BLANKS, 42u},
+                      TypedCase{" 4294967295 ", 4294967295u},
+                      TypedCase{"1,000", 0u}, TypedCase{"10 000", 0u}, TypedCase{"10.000", 0u},
+                      TypedCase{"1e6", 0u}, TypedCase{"12abc", 0u}, TypedCase{"7 x", 0u},
+                      TypedCase{"429496729 5", 0u},
+                      TypedCase{"", 0u}, TypedCase{"   ", 0u}, TypedCase{" 0 ", 0u},
+                      TypedCase{"-5", 0u}, TypedCase{"+5", 0u}, TypedCase{"4294967296 ", 0u},
+                      TypedCase{"99999999999999999999999", 0u}));
 
 }  // namespace
