@@ -15,5 +15,8 @@ scripts/check-reproducible.sh
 # The core under sanitizers and valgrind, and a minute of fuzzing.
 scripts/reliability.sh 60
 
-# One Wine server and one virtual display for the whole run.
+# One Wine server and one virtual display for each compiler's run: the same
+# tests on the DLL and programs that GCC built and on those clang built.
 on_display ctest --preset windows -j "$jobs"
+build_preset windows-clang
+WINEPREFIX="$root/build/wineprefix-clang" on_display ctest --preset windows-clang -j "$jobs"

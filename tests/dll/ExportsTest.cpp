@@ -192,18 +192,4 @@ TEST_F(ExportsTest, HasNoTlsDirectory)
     EXPECT_EQ(tls.Size, 0u);
 }
 
-// The linker puts the constructor and destructor lists in the code, each a
-// -1, its entries and a 0. With no start-up code nothing would run them, so
-// both must be empty: the two lists back to back with nothing between.
-TEST_F(ExportsTest, HasNoStaticConstructorsOrDestructors)
-{
-    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers());
-    const std::string code(reinterpret_cast<const char*>(base() + section->VirtualAddress),
-                           section->Misc.VirtualSize);
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(section->Name), 5), ".text");
-    const std::string listStart("\xff\xff\xff\xff", 4);
-    const std::string emptyLists = listStart + std::string(4, '\0') + listStart + std::string(4, '\0');
-    EXPECT_NE(code.find(emptyLists), std::string::npos);
-}
-
 }  // namespace

@@ -10,6 +10,8 @@ import re
 import subprocess
 import sys
 
+from linkmap import input_sections
+
 # Instructions a Pentium lacks: the Pentium Pro's (cmov, fcmov, fcomi,
 # the long NOP, sysenter), and every SIMD or later one, told by its
 # registers or its name.
@@ -23,23 +25,16 @@ SIMD_REGISTER = re.compile(r"%(x|y|z)mm\d|%mm\d")
 RUNTIME_CHOSEN_OBJECT = "ByteRoutinesSse2.cpp.obj"
 
 
-def runtime_chosen_ranges(map_text):
+def image_base(objdump, dll):
+    headers = subprocess.run([objdump, "-p", dll], check=True, capture_output=True,
+                             text=True).stdout
+    return int(re.search(r"^ImageBase\s+([0-9a-f]+)", headers, re.M).group(1), 16)
+
+
+def runtime_chosen_ranges(map_text, base):
     """(start, end) of each code section the link map places from that object."""
-    ranges = []
-    section = None
-    for line in map_text.splitlines():
-        fields = line.split()
-        if len(fields) == 1 and fields[0].startswith(".text"):
-            section = fields[0]  # its address follows on the next line
-            continue
-        if fields and fields[0].startswith(".text") and len(fields) >= 4:
-            section, fields = fields[0], fields[1:]
-        if section and len(fields) >= 3 and fields[0].startswith("0x"):
-            start, size = int(fields[0], 16), int(fields[1], 16)
-            if fields[2].endswith(RUNTIME_CHOSEN_OBJECT + ")") and size > 0:
-                ranges.append((start, start + size))
-        section = None
-    return ranges
+    return [(start, start + size) for name, start, size, obj in input_sections(map_text, base)
+            if name.startswith(".text") and RUNTIME_CHOSEN_OBJECT in obj]
 
 
 def instructions(objdump, dll):
@@ -55,7 +50,7 @@ def instructions(objdump, dll):
 def main():
     objdump, dll, link_map = sys.argv[1:4]
     with open(link_map) as file:
-        chosen = runtime_chosen_ranges(file.read())
+        chosen = runtime_chosen_ranges(file.read(), image_base(objdump, dll))
     if not chosen:
         print(f"the link map places no code from {RUNTIME_CHOSEN_OBJECT}")
         return 1

@@ -57,7 +57,11 @@ MemoryExhaustion::~MemoryExhaustion()
 
 bool MemoryExhaustion::complete()
 {
-    void* runtimeByte = std::malloc(1);
+    // Called through a volatile pointer: a compiler may otherwise take the
+    // malloc and free below for a pair it can leave out, and answer that
+    // the byte was there.
+    void* (*volatile allocate)(std::size_t) = std::malloc;
+    void* runtimeByte = allocate(1);
     void* processByte = fromProcessHeap(1);
     if (runtimeByte == nullptr && processByte == nullptr)
         return true;
