@@ -20,18 +20,15 @@ def show(label, value, target=None, met=None):
 
 def store_ratios(store):
     floor = {lines: store[f"memcpyFloor_lines/{lines}"] for lines in (100, 10000)}
-    write = store["writeHistoryReport_lines/sse2/10000"] / floor[10000]
+    write = store["writeHistoryReport_lines/10000"] / floor[10000]
     show("reply written into its block / memcpy floor, 10000 lines", write, "<= 2.5", write <= 2.5)
     show("reply written into its block / memcpy floor, 100 lines",
-         store["writeHistoryReport_lines/sse2/100"] / floor[100])
-    for lines in (100, 10000):
-        show(f"reply written, plain routines / memcpy floor, {lines} lines",
-             store[f"writeHistoryReport_lines/plain/{lines}"] / floor[lines])
+         store["writeHistoryReport_lines/100"] / floor[100])
     for lines in (100, 10000):
         show(f"reply as a new string / memcpy floor, {lines} lines",
              store[f"buildHistoryReport_lines/{lines}"] / floor[lines])
-    show("chain walk alone / memcpy floor, 10000 lines",
-         store["chainWalk_lines/10000"] / floor[10000])
+    show("record walk alone / memcpy floor, 10000 lines",
+         store["recordWalk_lines/10000"] / floor[10000])
     for lines in (100, 10000):
         ratio = store[f"naiveReport_lines/{lines}"] / store[f"buildHistoryReport_lines/{lines}"]
         show(f"naive reply / our reply, {lines} lines", ratio, ">= 2", ratio >= 2)
