@@ -38,6 +38,8 @@ const char LONG_MESSAGE[] =
 const std::int32_t LONG_MESSAGE_LENGTH = sizeof LONG_MESSAGE - 1;
 static_assert(LONG_MESSAGE_LENGTH == 81);
 const std::size_t STAMP_LENGTH = 26;
+// A stored line's text size and "|" count.
+const std::size_t RECORD_HEADER = 2;
 const std::size_t PAGE_BYTES = 4096;
 const std::uint32_t STORED_LINES = 10000;
 const std::uint32_t DEFAULT_LINES = 100;
@@ -166,7 +168,7 @@ public:
     // length counts the message's "|", which is not stored.
     void capture(const char* message, std::size_t length)
     {
-        const std::size_t header = sizeof(HistoryEntry) + STAMP_LENGTH;
+        const std::size_t header = RECORD_HEADER + STAMP_LENGTH;
         EnterCriticalSection(&lock_);
         SYSTEMTIME time;
         GetLocalTime(&time);

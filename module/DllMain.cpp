@@ -32,14 +32,18 @@ bool attachProcess(HINSTANCE instance)
     return true;
 }
 
-// The mutex is not released: closing its handle ends the hold.
-void detachProcess()
+// The mutex is not released: closing its handle ends the hold. At process
+// termination the process's memory goes with it, so the stored lines are
+// freed only when the module alone is unloaded.
+void detachProcess(bool unloading)
 {
     if (!attached)
         return;
     attached = false;
     DeleteCriticalSection(&historyLock);
     saveSettings();
+    if (unloading)
+        clearHistory(historyBuffer);
     if (instanceMutex != nullptr)
         CloseHandle(instanceMutex);
 }
@@ -49,11 +53,11 @@ void detachProcess()
 // The loader lock is held here: only the lifecycle itself. The one failure
 // reported to the loader is a lock that could not be set up, without which
 // no entry point could run.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH)
         return attachProcess(instance) ? TRUE : FALSE;
     if (reason == DLL_PROCESS_DETACH)
-        detachProcess();
+        detachProcess(reserved == nullptr);
     return TRUE;
 }
