@@ -4,6 +4,7 @@
 
 #include "Version.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,24 @@ char* copyBytes(char* to, const char* from, std::size_t size)
 {
     std::memcpy(to, from, size);
     return to + size;
+}
+
+const std::size_t WORDS = 16;
+
+// A line's text, copied here rather than by a call into the C runtime: for a
+// chat line the call costs as much as the copy. Whole blocks of a constant
+// size, which the compiler copies inline, the last one ending where the text
+// does.
+char* copyText(char* to, const char* from, std::size_t size)
+{
+    if (size < WORDS)
+        return std::copy(from, from + size, to);
+    char* const end = to + size;
+    const char* const fromEnd = from + size;
+    for (; fromEnd - from > static_cast<std::ptrdiff_t>(WORDS); from += WORDS, to += WORDS)
+        std::memcpy(to, from, WORDS);
+    std::memcpy(end - WORDS, fromEnd - WORDS, WORDS);
+    return end;
 }
 
 std::size_t total(std::initializer_list<std::size_t> sizes)
@@ -83,7 +102,7 @@ std::size_t writeHistoryReport(const HistoryView& view, char* out, std::size_t r
     // A line without a "|" is copied whole, without looking into it.
     forEachRecord(view, [&at](const HistoryRecord& record) {
         *at++ = '\n';
-        at = record.terminators == 0 ? copyBytes(at, record.text, record.size)
+        at = record.terminators == 0 ? copyText(at, record.text, record.size)
                                      : putEscaped(at, record.text, record.text + record.size);
     });
     *at = TERMINATOR;
