@@ -2,9 +2,11 @@
 // from one thread and from eight, the history command over a full store of
 // 10,000 lines and of the default 100, and how long chat on another thread
 // waits while a long reply is built; then, over stores of 100 to 1,000,000
-// lines, the reply, that wait and the memory the lines take, and the reply
-// and wait once more beside a copy of the DLL that has only the plain byte
-// routines. Each figure of ours stands beside a
+// lines, the reply, that wait, the longest chat call in as long a window with
+// no reply running, and the memory the lines take; then chat while four
+// threads reply at once. Given another build of the DLL (dll_benchmark
+// other.dll, beside this program), the figures over store sizes are taken on
+// it too, in the same run. Each figure of ours stands beside a
 // baseline of the same platform calls measured in the same run, because the
 // platform's heap and critical sections set their own pace when threads
 // contend (under Wine much more than under Windows). Figures are medians of
@@ -38,6 +40,8 @@ const char LONG_MESSAGE[] =
 const std::int32_t LONG_MESSAGE_LENGTH = sizeof LONG_MESSAGE - 1;
 static_assert(LONG_MESSAGE_LENGTH == 81);
 const std::size_t STAMP_LENGTH = 26;
+// A stored line's text size and "|" count.
+const std::size_t RECORD_HEADER = 2;
 const std::size_t PAGE_BYTES = 4096;
 const std::uint32_t STORED_LINES = 10000;
 const std::uint32_t DEFAULT_LINES = 100;
@@ -51,9 +55,6 @@ const int SHORT_REPLIES_PER_REPETITION = 1000;
 // million lines too.
 const std::size_t MOST_CHAT_CALLS = 1 << 20;
 const std::uint32_t SWEPT_LINES[] = {100, 1000, 10000, 100000, 1000000};
-// Rounds of the 10,000-line figures on each DLL in turn, so that a busy
-// moment of the machine falls on both.
-const int ROUTINE_ROUNDS = 3;
 
 // Read after each copy, so that no copy can be left out as unused.
 volatile char sink;
@@ -166,7 +167,7 @@ public:
     // length counts the message's "|", which is not stored.
     void capture(const char* message, std::size_t length)
     {
-        const std::size_t header = sizeof(HistoryEntry) + STAMP_LENGTH;
+        const std::size_t header = RECORD_HEADER + STAMP_LENGTH;
         EnterCriticalSection(&lock_);
         SYSTEMTIME time;
         GetLocalTime(&time);
@@ -388,6 +389,40 @@ ChatWait chatWaitDuringReply(const std::function<void()>& say,
     return {median(longests), median(fractions)};
 }
 
+// Busy for as long as the given reply took, calling nothing.
+void spinFor(double seconds)
+{
+    const double end = now() + seconds;
+    while (now() < end) {
+    }
+}
+
+const int CONCURRENT_REPLIERS = 4;
+const int REPLIES_EACH = 5;
+
+DWORD WINAPI replyInTurn(void*)
+{
+    for (int r = 0; r < REPLIES_EACH; ++r)
+        askHistory();
+    return 0;
+}
+
+// Four threads asking for the history five times each, all at once.
+void concurrentReplies()
+{
+    HANDLE threads[CONCURRENT_REPLIERS];
+    for (HANDLE& thread : threads) {
+        thread = CreateThread(nullptr, 0, replyInTurn, nullptr, 0, nullptr);
+        if (thread == nullptr) {
+            std::fprintf(stderr, "dll_benchmark: cannot start a thread\n");
+            std::exit(1);
+        }
+    }
+    WaitForMultipleObjects(CONCURRENT_REPLIERS, threads, TRUE, INFINITE);
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
+}
+
 // A store of 10,000 lines: chat throughput, the long reply, and chat while
 // it is built.
 bool measureLongHistory()
@@ -494,6 +529,7 @@ struct StoreFigures {
     double replyFloor;
     double wait;
     double waitFloor;
+    double idle;  // the longest chat call in as long a window, no reply running
     double memory;          // the first `lines` lines stored
     double evictionGrowth;  // as many again, every one evicting
     double baselineMemory;
@@ -537,6 +573,10 @@ bool measureStore(const char* dll, std::uint32_t lines, StoreFigures& figures)
     figures.replyFloor =
         medianSeconds(repetitions, [&reply] { allocateAndCopy(reply); }, callsEach) * 1e6;
     figures.wait = chatWaitDuringReply(say, askHistory, repetitions).longest * 1e6;
+    const double replySeconds = figures.reply / 1e6;
+    figures.idle =
+        chatWaitDuringReply(say, [replySeconds] { spinFor(replySeconds); }, repetitions).longest *
+        1e6;
     figures.waitFloor = chatWaitDuringReply(baselineSay,
                                             [&baseline, &reply] { baseline.reply(reply); },
                                             repetitions)
@@ -547,58 +587,70 @@ bool measureStore(const char* dll, std::uint32_t lines, StoreFigures& figures)
 
 void printRowHeader()
 {
-    std::printf("%-14s %9s %10s %10s %10s %10s %12s %12s %12s %12s\n", "row", "lines", "replyUs",
-                "floorUs", "waitUs", "floorUs", "memoryB", "growthB", "baselineB", "textB");
+    std::printf("%-14s %9s %10s %10s %10s %10s %10s %12s %12s %12s %12s\n", "row", "lines",
+                "replyUs", "floorUs", "waitUs", "floorUs", "idleUs", "memoryB", "growthB",
+                "baselineB", "textB");
 }
 
 void printRow(const char* name, std::uint32_t lines, const StoreFigures& figures)
 {
     // The floor of the memory: the stored stamps and lines alone.
     const double text = static_cast<double>(lines) * (STAMP_LENGTH + LONG_MESSAGE_LENGTH - 1);
-    std::printf("%-14s %9u %10.2f %10.2f %10.2f %10.2f %12.0f %12.0f %12.0f %12.0f\n", name,
-                static_cast<unsigned>(lines), figures.reply, figures.replyFloor, figures.wait,
-                figures.waitFloor, figures.memory, figures.evictionGrowth, figures.baselineMemory,
-                text);
+    std::printf("%-14s %9u %10.2f %10.2f %10.2f %10.2f %10.2f %12.0f %12.0f %12.0f %12.0f\n",
+                name, static_cast<unsigned>(lines), figures.reply, figures.replyFloor,
+                figures.wait, figures.waitFloor, figures.idle, figures.memory,
+                figures.evictionGrowth, figures.baselineMemory, text);
 }
 
-// Stores of 100 to 1,000,000 lines of 80 bytes.
-bool measureStoreSizes()
+// Stores of 100 to 1,000,000 lines of 80 bytes, on the DLL as built and, when
+// given, on another build of it, store size by store size.
+bool measureStoreSizes(const char* other)
 {
     for (const std::uint32_t lines : SWEPT_LINES) {
         StoreFigures figures{};
         if (!measureStore("history.dll", lines, figures))
             return false;
         printRow("sweep", lines, figures);
+        if (other == nullptr)
+            continue;
+        if (!measureStore(other, lines, figures))
+            return false;
+        printRow("sweep.other", lines, figures);
     }
     return true;
 }
 
-// The 10,000-line figures on the DLL as built and on the one with only the
-// plain byte routines, in turns.
-bool measureRoutineSets()
+const std::uint32_t CONCURRENT_LINES = 100000;
+
+// The longest chat call while four threads reply at once over 100,000 lines.
+bool measureConcurrentReplies(const char* dll, const char* row)
 {
-    const struct {
-        const char* row;
-        const char* dll;
-    } copies[] = {{"routines.sse2", "history.dll"}, {"routines.plain", "history_plain.dll"}};
-    for (int round = 0; round < ROUTINE_ROUNDS; ++round) {
-        for (const auto& copy : copies) {
-            StoreFigures figures{};
-            if (!measureStore(copy.dll, STORED_LINES, figures))
-                return false;
-            printRow(copy.row, STORED_LINES, figures);
-        }
-    }
+    PluginCopy copy(CONCURRENT_LINES, dll);
+    if (!startCopy(copy))
+        return false;
+    const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
+    const auto say = [onPublicMessage] {
+        onPublicMessage(nullptr, LONG_MESSAGE, LONG_MESSAGE_LENGTH);
+    };
+    for (std::uint32_t i = 0; i < CONCURRENT_LINES; ++i)
+        say();
+    const ChatWait wait = chatWaitDuringReply(say, concurrentReplies, 9);
+    std::printf("%-34s %14.1f us\n", row, wait.longest * 1e6);
     return true;
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const char* const other = argc > 1 ? argv[1] : nullptr;
     std::printf("%-34s %14s %s\n", "figure", "median", "unit");
     if (!measureLongHistory() || !measureDefaultHistory())
         return 1;
+    if (!measureConcurrentReplies("history.dll", "chat.ours.waitDuring4x5Replies"))
+        return 1;
+    if (other != nullptr && !measureConcurrentReplies(other, "chat.other.waitDuring4x5Replies"))
+        return 1;
     printRowHeader();
-    return measureStoreSizes() && measureRoutineSets() ? 0 : 1;
+    return measureStoreSizes(other) ? 0 : 1;
 }

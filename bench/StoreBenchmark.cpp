@@ -3,11 +3,10 @@
 // with a deque of strings and string streams. Linked with the fixed clock,
 // so every stamp costs the same.
 
-#include "history/routines/ByteRoutines.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "history/HistoryView.h"
 #include "tests/support/ReportText.h"
-#include "tests/support/ScopedHistory.h"
 #include "history/LocalClock.h"
 
 #include "tests/support/ExpectedTexts.h"
@@ -87,9 +86,17 @@ std::uint32_t lineCount(const benchmark::State& state)
     return static_cast<std::uint32_t>(state.range(0));
 }
 
-std::unique_ptr<ScopedHistory> fullBuffer(std::uint32_t capacity)
+// Emptied when it goes, as the module's buffer is at unload.
+struct OwnedBuffer : HistoryBuffer {
+    OwnedBuffer() = default;
+    ~OwnedBuffer() { clearHistory(*this); }
+    OwnedBuffer(const OwnedBuffer&) = delete;
+    OwnedBuffer& operator=(const OwnedBuffer&) = delete;
+};
+
+std::unique_ptr<OwnedBuffer> fullBuffer(std::uint32_t capacity)
 {
-    auto buffer = std::make_unique<ScopedHistory>();
+    auto buffer = std::make_unique<OwnedBuffer>();
     setCapacity(*buffer, capacity);
     for (std::uint32_t i = 0; i < capacity; ++i)
         appendLine(*buffer, CHAT_LINE);
@@ -162,24 +169,21 @@ void buildHistoryReport_lines(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// What the command handler does under the lock: the reply written into a
-// block it allocated before, with the given set of byte routines.
-void writeHistoryReport_lines(benchmark::State& state, const ByteRoutines* routines)
+// What the command handler does with no lock held: the reply written from a
+// view into a block it allocated for it.
+void writeHistoryReport_lines(benchmark::State& state)
 {
-    if (routines == &SSE2_ROUTINES && !processorHasSse2()) {
-        state.SkipWithError("this processor has no SSE2");
-        return;
-    }
-    selectByteRoutines(*routines);
     const auto buffer = fullBuffer(lineCount(state));
-    const std::size_t size = historyReportSize(*buffer);
+    HistoryView view;
+    openView(*buffer, view);
+    const std::size_t size = historyReportSize(view);
     std::string block(size, '\0');
     for (auto _ : state) {
-        writeHistoryReport(*buffer, &block[0], size);
+        writeHistoryReport(view, &block[0], size);
         benchmark::ClobberMemory();
     }
+    closeView(*buffer, view);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-    selectByteRoutines(processorHasSse2() ? SSE2_ROUTINES : PLAIN_ROUTINES);
 }
 
 void naiveReport_lines(benchmark::State& state)
@@ -207,17 +211,18 @@ void memcpyFloor_lines(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 
-// What no reply from this chain can avoid: visiting every entry in turn,
-// each one known only from the one before.
-void chainWalk_lines(benchmark::State& state)
+// What no reply can avoid: reading every record in turn.
+void recordWalk_lines(benchmark::State& state)
 {
     const auto buffer = fullBuffer(lineCount(state));
+    HistoryView view;
+    openView(*buffer, view);
     for (auto _ : state) {
         std::size_t bytes = 0;
-        for (const HistoryEntry* entry = buffer->head; entry != nullptr; entry = entry->next)
-            bytes += entry->size;
+        forEachRecord(view, [&bytes](const HistoryRecord& record) { bytes += record.size; });
         benchmark::DoNotOptimize(bytes);
     }
+    closeView(*buffer, view);
 }
 
 // 10,000 shows where the store outgrows the caches.
@@ -226,23 +231,16 @@ BENCHMARK(naiveAppend_full)->Arg(100)->Arg(10000)->Arg(100000);
 BENCHMARK(setCapacity_trim)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(naiveSetCapacity_trim)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(buildHistoryReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(writeHistoryReport_lines, sse2, &SSE2_ROUTINES)
-    ->Arg(100)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(writeHistoryReport_lines, plain, &PLAIN_ROUTINES)
-    ->Arg(100)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(writeHistoryReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(naiveReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(memcpyFloor_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(chainWalk_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(recordWalk_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A baseline that answered other bytes would be measuring other work.
 bool naiveStoreAnswersTheSameBytes()
 {
     const char* const lines[] = {CHAT_LINE, "<bob> a | inside", "<carol> ||"};
-    ScopedHistory buffer;
+    OwnedBuffer buffer;
     NaiveStore naive(2);
     setCapacity(buffer, 2);
     if (reportText(buffer) != naive.report())

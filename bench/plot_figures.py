@@ -1,6 +1,7 @@
 """Draws docs/benchmarks.png from the DLL benchmark's rows over store sizes:
-the reply's time, the longest chat wait during it and the memory the lines
-take, each beside its floor on the same platform.
+the reply's time, the longest chat wait during it beside the longest chat
+call with no reply running, and the memory the lines take, each beside its
+floor on the same platform.
 
 Usage: plot_figures.py dll.txt out.png"""
 
@@ -17,7 +18,8 @@ PANELS = [
     ("Reply to !history", "microseconds",
      [("replyUs", "through the DLL"), ("replyFloorUs", "floor: new block and one copy")]),
     ("Longest chat wait during a reply", "microseconds",
-     [("waitUs", "through the DLL"), ("waitFloorUs", "floor: one copy under the lock")]),
+     [("waitUs", "through the DLL"), ("idleUs", "idle: as long a window, no reply"),
+      ("waitFloorUs", "a copy under the lock, for scale")]),
     ("Committed memory of the stored lines", "bytes",
      [("memoryB", "through the DLL"), ("baselineB", "baseline: one block a line"),
       ("textB", "floor: stamps and lines alone")]),
@@ -33,7 +35,7 @@ def main():
         for column, label in series:
             # Small stores fit in memory the heap had committed already.
             points = [(x, row[column]) for x, row in zip(lines, sweep) if row[column] > 0]
-            dashed = "-" if column in ("replyUs", "waitUs", "memoryB") else "--"
+            dashed = "-" if column in ("replyUs", "waitUs", "idleUs", "memoryB") else "--"
             axis.plot(*zip(*points), dashed, marker="o", label=label)
         axis.set_xscale("log")
         axis.set_yscale("log")

@@ -20,18 +20,15 @@ def show(label, value, target=None, met=None):
 
 def store_ratios(store):
     floor = {lines: store[f"memcpyFloor_lines/{lines}"] for lines in (100, 10000)}
-    write = store["writeHistoryReport_lines/sse2/10000"] / floor[10000]
+    write = store["writeHistoryReport_lines/10000"] / floor[10000]
     show("reply written into its block / memcpy floor, 10000 lines", write, "<= 2.5", write <= 2.5)
     show("reply written into its block / memcpy floor, 100 lines",
-         store["writeHistoryReport_lines/sse2/100"] / floor[100])
-    for lines in (100, 10000):
-        show(f"reply written, plain routines / memcpy floor, {lines} lines",
-             store[f"writeHistoryReport_lines/plain/{lines}"] / floor[lines])
+         store["writeHistoryReport_lines/100"] / floor[100])
     for lines in (100, 10000):
         show(f"reply as a new string / memcpy floor, {lines} lines",
              store[f"buildHistoryReport_lines/{lines}"] / floor[lines])
-    show("chain walk alone / memcpy floor, 10000 lines",
-         store["chainWalk_lines/10000"] / floor[10000])
+    show("record walk alone / memcpy floor, 10000 lines",
+         store["recordWalk_lines/10000"] / floor[10000])
     for lines in (100, 10000):
         ratio = store[f"naiveReport_lines/{lines}"] / store[f"buildHistoryReport_lines/{lines}"]
         show(f"naive reply / our reply, {lines} lines", ratio, ">= 2", ratio >= 2)
@@ -62,26 +59,27 @@ def reply_ratios(dll, rows):
          dll["reply.ours"] / dll["reply.baseline.memcpy"])
     for row in rows["sweep"]:
         ratio = row["replyUs"] / row["replyFloorUs"]
-        target = ("<= 1.2", ratio <= 1.2) if row["lines"] == ROUTINE_LINES else ()
+        target = ("<= 1.1", ratio <= 1.1) if row["lines"] == ROUTINE_LINES else ()
         show(f'DLL reply, {row["lines"]:.0f} 80-byte lines / new block and copy', ratio,
              *target)
     short = dll["reply100.ours"]
-    show("DLL reply, 100 lines, microseconds (before: 1.16)", short, "<= 1.16", short <= 1.16)
+    show("DLL reply, 100 lines, microseconds a reply", short, "<= 0.35", short <= 0.35)
     show("DLL reply, 100 lines / new block and copy",
          short / dll["reply100.baseline.allocAndCopy"])
 
 
 def wait_ratios(dll, rows):
-    wait = dll["chat.ours.longestWaitDuringReply"] / dll["chat.baseline.longestWaitDuringReply"]
-    show("DLL longest chat wait, 10000-line reply after chat / platform floor", wait,
-         "<= 1.5", wait <= 1.5)
-    show("the same wait as a fraction of the reply, ours", dll["chat.ours.waitDuringReply"])
+    fraction = dll["chat.ours.waitDuringReply"]
+    show("DLL longest chat wait during a 10000-line reply, against the reply's time", fraction,
+         "<= 0.06", fraction <= 0.06)
     show("the same at the platform floor", dll["chat.baseline.waitDuringReply"])
     for row in rows["sweep"]:
-        ratio = row["waitUs"] / row["waitFloorUs"]
-        target = ("<= 1.5", ratio <= 1.5) if row["lines"] == ROUTINE_LINES else ()
-        show(f'DLL longest chat wait, {row["lines"]:.0f} 80-byte lines / platform floor', ratio,
+        ratio = row["waitUs"] / row["idleUs"]
+        target = ("<= 2", ratio <= 2) if row["lines"] == 1000000 else ()
+        show(f'DLL longest chat wait, {row["lines"]:.0f} 80-byte lines / idle window', ratio,
              *target)
+    show("four threads x 5 replies, 100000 lines: longest chat wait, us",
+         dll["chat.ours.waitDuring4x5Replies"])
 
 
 def memory_ratios(rows):
@@ -89,7 +87,7 @@ def memory_ratios(rows):
     per_line = row["memoryB"] / MEMORY_LINES
     over = per_line - STAMP_AND_LINE
     show(f"committed bytes a stored line costs, {MEMORY_LINES} 80-byte lines", per_line)
-    show("  over its stamp and line (106 bytes)", over, "<= 24", over <= 24)
+    show("  over its stamp and line (106 bytes)", over, "<= 8", over <= 8)
     show(f"  the platform baseline's block, over stamp and line",
          row["baselineB"] / MEMORY_LINES - STAMP_AND_LINE)
     growth = row["growthB"]
@@ -97,18 +95,17 @@ def memory_ratios(rows):
          growth == 0)
 
 
-def routine_ratios(rows):
-    sse2, plain = rows["routines.sse2"], rows["routines.plain"]
-    faster = []
-    for column, label in (("replyUs", "reply"), ("waitUs", "longest chat wait during it")):
-        ours, other = median_of(sse2, column), median_of(plain, column)
-        show(f"{ROUTINE_LINES}-line {label}, SSE2 routines, microseconds", ours)
-        show(f"  the same, plain routines", other)
-        show("  plain / SSE2", other / ours)
-        faster.append(other / ours)
-    best = max(faster)
-    show("SSE2 gain, the better of the two (plain / SSE2)", best, ">= 1.15 to keep SSE2",
-         best >= 1.15)
+def before_after(dll, rows):
+    """The same figures on another build of the DLL, when the run had one."""
+    if "sweep.other" not in rows:
+        return
+    for ours, other in zip(rows["sweep"], rows["sweep.other"]):
+        lines = f'{ours["lines"]:.0f}'
+        show(f"{lines} lines: reply, other build / this one", other["replyUs"] / ours["replyUs"])
+        show(f"{lines} lines: longest chat wait, other build / this one",
+             other["waitUs"] / ours["waitUs"])
+    show("four threads x 5 replies, 100000 lines: longest chat wait, other build, us",
+         dll["chat.other.waitDuring4x5Replies"])
 
 
 def main():
@@ -123,7 +120,7 @@ def main():
     reply_ratios(dll, rows)
     wait_ratios(dll, rows)
     memory_ratios(rows)
-    routine_ratios(rows)
+    before_after(dll, rows)
 
 
 if __name__ == "__main__":

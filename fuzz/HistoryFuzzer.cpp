@@ -12,17 +12,18 @@
 //       otherwise the next four bytes (little endian) give any value, and 0
 //       is skipped, as every caller refuses it.
 //   opcode % 4 is 3: a report, compared whole with the one the model expects.
-//       One byte: its lowest bit picks the set of byte routines (plain or
-//       SSE2), the rest how many bytes short of the reply's size a second
-//       block is, into which the report is written as well. A block of its
-//       own size exactly, so that a write past it is caught: short, it must
-//       be left untouched; exact, it must hold the reply.
+//       One byte: its lowest bit keeps a view of this moment open across the
+//       next operation, after which its report must still be this one; the
+//       rest says how many bytes short of the reply's size a second block
+//       is, into which the report is written as well. A block of its own
+//       size exactly, so that a write past it is caught: short, it must be
+//       left untouched; exact, it must hold the reply.
 
-#include "history/routines/ByteRoutines.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
+#include "history/HistoryView.h"
 #include "tests/support/ReportText.h"
-#include "tests/support/ScopedHistory.h"
+#include "tests/support/ScopedBuffer.h"
 #include "history/LocalClock.h"
 #include "history/ChatLine.h"
 #include "tests/support/ReferenceReport.h"
@@ -111,7 +112,7 @@ struct Model {
     }
 };
 
-void checkAgainstModel(const HistoryBuffer& buffer, const Model& model)
+void checkAgainstModel(HistoryBuffer& buffer, const Model& model)
 {
     require(getCapacity(buffer) == model.capacity, "capacity");
     require(buffer.count == model.texts.size(), "count");
@@ -119,26 +120,26 @@ void checkAgainstModel(const HistoryBuffer& buffer, const Model& model)
     require((buffer.head == nullptr) == (buffer.count == 0), "head null exactly when empty");
     require(clockReadings == model.appended, "one clock reading per stored line");
 
-    const HistoryEntry* last = nullptr;
     std::size_t index = 0;
     std::size_t textBytes = 0;
     std::size_t terminators = 0;
-    for (const HistoryEntry* entry = buffer.head; entry != nullptr; entry = entry->next) {
-        require(index < model.texts.size(), "chain longer than count");
+    HistoryView view;
+    openView(buffer, view);
+    forEachRecord(view, [&](const HistoryRecord& record) {
+        require(index < model.texts.size(), "more records than count");
         const std::string& text = model.texts[index];
-        require(std::string(entryText(*entry), entry->size) == text, "stored text");
+        require(std::string(record.text, record.size) == text, "stored text");
         const auto found = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-        require(entry->terminators == found, "terminators of an entry");
+        require(record.terminators == found, "terminators of a record");
         textBytes += text.size();
         terminators += found;
-        last = entry;
         ++index;
-    }
-    require(index == model.texts.size(), "chain shorter than count");
+    });
+    closeView(buffer, view);
+    require(index == model.texts.size(), "fewer records than count");
     require(buffer.textBytes == textBytes, "text bytes of the buffer");
     require(buffer.terminators == terminators, "terminators of the buffer");
-    if (buffer.count > 0)
-        require(buffer.tail == last, "tail is the last entry");
+    require((buffer.tail == nullptr) == (buffer.count == 0), "tail null exactly when empty");
 }
 
 class Input {
@@ -177,20 +178,56 @@ std::int32_t claimedLength(std::uint8_t shape, std::size_t real)
     return static_cast<std::int32_t>(real - less);
 }
 
-void checkReport(const HistoryBuffer& buffer, const Model& model, std::uint8_t shape)
+std::string viewReport(const HistoryView& view)
 {
-    selectByteRoutines((shape & 1) != 0 && processorHasSse2() ? SSE2_ROUTINES : PLAIN_ROUTINES);
+    std::string report(historyReportSize(view), '\0');
+    writeHistoryReport(view, &report[0], report.size());
+    return report;
+}
+
+// A view kept open across one operation, and the report it must give.
+struct OpenView {
+    HistoryView view;
+    std::string expected;
+    bool open = false;
+};
+
+void checkReport(HistoryBuffer& buffer, const Model& model, std::uint8_t shape, OpenView& kept)
+{
     const std::string expected = model.report();
     require(reportText(buffer) == expected, "report");
+    if ((shape & 1) != 0 && !kept.open) {
+        openView(buffer, kept.view);
+        kept.expected = expected;
+        kept.open = true;
+    }
 
+    HistoryView view;
+    openView(buffer, view);
     const std::size_t room = expected.size() - std::min<std::size_t>(shape >> 1, expected.size());
     const std::unique_ptr<char[]> block(new char[room]);
     std::fill(block.get(), block.get() + room, '#');
-    require(writeHistoryReport(buffer, block.get(), room) == expected.size(),
+    require(writeHistoryReport(view, block.get(), room) == expected.size(),
             "size answered for any room");
+    closeView(buffer, view);
     const std::string written(block.get(), room);
     require(room == expected.size() ? written == expected : written == std::string(room, '#'),
             "report written only into room that holds it");
+}
+
+// Chunks are freed as soon as they are released, so that a view reading one
+// is caught.
+void closeKept(HistoryBuffer& buffer, OpenView& kept)
+{
+    require(viewReport(kept.view) == kept.expected, "report of a view kept open");
+    closeView(buffer, kept.view);
+    kept.open = false;
+}
+
+void freeReleased(HistoryBuffer& buffer)
+{
+    ChunkList released = takeReleased(buffer);
+    releaseChunks(released);
 }
 
 }  // namespace
@@ -204,10 +241,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     clockReadings = 0;
     Input input(data, size);
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     Model model;
+    OpenView kept;
 
     while (!input.empty()) {
+        const bool viewWasOpen = kept.open;
         switch (input.byte() % 4) {
         case 0:
         case 1: {
@@ -234,11 +273,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default:
-            checkReport(buffer, model, input.byte());
+            checkReport(buffer, model, input.byte(), kept);
             break;
         }
+        if (viewWasOpen)
+            closeKept(buffer, kept);
+        freeReleased(buffer);
         checkAgainstModel(buffer, model);
     }
+    if (kept.open)
+        closeKept(buffer, kept);
     require(reportText(buffer) == model.report(), "final report");
+    clearHistory(buffer);
     return 0;
 }

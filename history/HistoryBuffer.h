@@ -1,58 +1,71 @@
 #pragma once
 
+#include "HistoryChunk.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
 
-// One stored line in a single block: this header, then its text, the capture
-// stamp followed by the chat line. One block a line keeps the memory a line
-// costs close to its text, and a walk of the chain to one miss a line.
-struct HistoryEntry {
-    HistoryEntry* next;  // the next newer entry
-    // Derived from the text, so that a reply copies a line without a "|"
-    // whole, without looking into it, and is sized without walking the chain.
-    std::size_t size;         // bytes of text
-    std::size_t terminators;  // how many "|" the text holds
-};
+struct HistoryView;
 
-inline const char* entryText(const HistoryEntry& entry)
-{
-    return reinterpret_cast<const char*>(&entry + 1);
-}
-
-// The newest chat lines, oldest first, in a chain owned by the buffer. The
-// chain is linked by hand so that appending and evicting touch only its two
-// ends. The buffer takes no lock: its users serialise on historyLock.
-// It has no destructor, so that the module's one buffer needs no code at
-// load or exit: its owner empties it with clearHistory.
+// The newest chat lines, oldest first, as records in a chain of chunks owned
+// by the buffer (see HistoryChunk.h). Appending and evicting touch only the
+// chain's two ends. The buffer takes no lock: its users serialise on
+// historyLock. Constant-initialised and with no destructor, so that nothing
+// of it runs before or after the module's own code; clearHistory empties it.
 struct HistoryBuffer {
-    HistoryEntry* head = nullptr;  // oldest; null when empty
-    HistoryEntry* tail = nullptr;  // newest; meaningful only while count > 0
+    HistoryChunk* head = nullptr;  // the oldest record's chunk; null when empty
+    std::size_t headAt = 0;        // the oldest record's offset in head
+    HistoryChunk* tail = nullptr;  // the newest record's chunk; null when empty
     std::uint32_t count = 0;
     std::uint32_t capacity = DEFAULT_HISTORY_CAPACITY;
-    // Derived from the chain and kept by every change to it.
-    std::size_t textBytes = 0;    // the entries' sizes, added up
-    std::size_t terminators = 0;  // the entries' terminators, added up
-
-    constexpr HistoryBuffer() = default;
-    HistoryBuffer(const HistoryBuffer&) = delete;
-    HistoryBuffer& operator=(const HistoryBuffer&) = delete;
+    // Derived from the records and kept by every change to them, so that a
+    // reply is sized without reading them.
+    std::size_t textBytes = 0;    // the records' text sizes, added up
+    std::size_t terminators = 0;  // the records' "|", added up
+    // A chunk kept for the next one needed, so that steady chat allocates
+    // nothing.
+    HistoryChunk* spare = nullptr;
+    // The open views, oldest first (see HistoryView.h).
+    HistoryView* oldestView = nullptr;
+    HistoryView* newestView = nullptr;
+    // Chunks no view needs any more, for the lock's holder to free once it
+    // has let the lock go (takeReleased).
+    ChunkList released;
 };
 
-std::uint32_t getCapacity(const HistoryBuffer& buffer);
+static_assert(std::is_trivially_destructible<HistoryBuffer>::value,
+              "the module's buffer must need no exit-time destructor");
 
-// Frees every stored line; the capacity stays.
-void clearHistory(HistoryBuffer& buffer);
+std::uint32_t getCapacity(const HistoryBuffer& buffer);
 
 // Trims the oldest lines at once when fewer are allowed. The capacity must be
 // at least 1; every caller refuses 0.
 void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity);
 
-// Stamps the line's bytes with the current local time and stores them,
+// A line made ready for storing before historyLock is taken: its "|" counted
+// and, for a line too long to share a chunk, its own chunk allocated and the
+// line copied into it. Only the stamp and the link are left for the lock.
+struct PreparedLine {
+    const char* line;  // read again by storeLine unless the line has a chunk
+    std::size_t length;
+    std::size_t terminators;
+    HistoryChunk* chunk;  // the line's own chunk, or null
+};
+
+// No lock needed. Answers false when the line's own chunk cannot be had: the
+// line is lost. A prepared line must be stored, once.
+bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length);
+
+// Stamps the prepared line with the current local time and stores it,
 // dropping the oldest line when full. Answers false, with the buffer as it
-// was, when the line cannot be allocated and is lost.
+// was, when a chunk for the line cannot be allocated and the line is lost.
+bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared);
+
+// Both at once, for a caller that holds the lock throughout.
 bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length);
 
 // The same for a line up to its NUL.
@@ -60,3 +73,15 @@ inline bool appendLine(HistoryBuffer& buffer, const char* line)
 {
     return appendLine(buffer, line, std::strlen(line));
 }
+
+// The chunks that may be freed now; the caller frees them (releaseChunks)
+// after letting historyLock go, since freeing a long line's chunk is slow.
+ChunkList takeReleased(HistoryBuffer& buffer);
+
+// Chunks that no view needs: the first, when it is an ordinary one, becomes
+// the spare if there is none; the rest are released.
+void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks);
+
+// Frees every chunk and leaves the buffer empty, its capacity kept. No view
+// may be open.
+void clearHistory(HistoryBuffer& buffer);

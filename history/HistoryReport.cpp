@@ -1,12 +1,13 @@
 #include "HistoryReport.h"
 
-#include "routines/ByteRoutines.h"
-#include "routines/ReportLines.h"
+#include "Terminator.h"
 
 #include "Version.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -34,6 +35,30 @@ std::size_t writeCount(std::uint32_t count, CountDigits& digits)
                                     digits);
 }
 
+char* copyBytes(char* to, const char* from, std::size_t size)
+{
+    std::memcpy(to, from, size);
+    return to + size;
+}
+
+const std::size_t WORDS = 16;
+
+// A line's text, copied here rather than by a call into the C runtime: for a
+// chat line the call costs as much as the copy. Whole blocks of a constant
+// size, which the compiler copies inline, the last one ending where the text
+// does.
+char* copyText(char* to, const char* from, std::size_t size)
+{
+    if (size < WORDS)
+        return std::copy(from, from + size, to);
+    char* const end = to + size;
+    const char* const fromEnd = from + size;
+    for (; fromEnd - from > static_cast<std::ptrdiff_t>(WORDS); from += WORDS, to += WORDS)
+        std::memcpy(to, from, WORDS);
+    std::memcpy(end - WORDS, fromEnd - WORDS, WORDS);
+    return end;
+}
+
 std::size_t total(std::initializer_list<std::size_t> sizes)
 {
     std::size_t sum = 0;
@@ -44,37 +69,42 @@ std::size_t total(std::initializer_list<std::size_t> sizes)
 
 }  // namespace
 
-std::size_t historyReportSize(const HistoryBuffer& buffer)
+std::size_t historyReportSize(const HistoryView& view)
 {
-    if (buffer.count == 0)
+    if (view.count == 0)
         return length(BANNER) + length(EMPTY_REPORT);
     // Each "|" in a line grows into its escape.
     const std::size_t growth = ESCAPED_TERMINATOR_SIZE - 1;
-    if (buffer.terminators > REPORT_TOO_LONG / growth)
+    if (view.terminators > REPORT_TOO_LONG / growth)
         return REPORT_TOO_LONG;
     CountDigits digits;
     // Each stored line adds its line feed; the reply ends with its "|".
-    return total({length(BANNER), length(HEADER_START), writeCount(buffer.count, digits),
-                  length(HEADER_END), buffer.textBytes, buffer.count,
-                  buffer.terminators * growth, 1});
+    return total({length(BANNER), length(HEADER_START), writeCount(view.count, digits),
+                  length(HEADER_END), view.textBytes, view.count, view.terminators * growth,
+                  1});
 }
 
-std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size_t room)
+std::size_t writeHistoryReport(const HistoryView& view, char* out, std::size_t room)
 {
-    const std::size_t size = historyReportSize(buffer);
+    const std::size_t size = historyReportSize(view);
     if (size == REPORT_TOO_LONG || size > room)
         return size;
 
     char* at = copyBytes(out, BANNER, length(BANNER));
-    if (buffer.count == 0) {
+    if (view.count == 0) {
         copyBytes(at, EMPTY_REPORT, length(EMPTY_REPORT));
         return size;
     }
     CountDigits digits;
     at = copyBytes(at, HEADER_START, length(HEADER_START));
-    at = copyBytes(at, digits, writeCount(buffer.count, digits));
+    at = copyBytes(at, digits, writeCount(view.count, digits));
     at = copyBytes(at, HEADER_END, length(HEADER_END));
-    at = byteRoutines().putLines(at, buffer.head);
-    *at = '|';
+    // A line without a "|" is copied whole, without looking into it.
+    forEachRecord(view, [&at](const HistoryRecord& record) {
+        *at++ = '\n';
+        at = record.terminators == 0 ? copyText(at, record.text, record.size)
+                                     : putEscaped(at, record.text, record.text + record.size);
+    });
+    *at = TERMINATOR;
     return size;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "HistoryBuffer.h"
+#include "HistoryView.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // The whole reply to a history command: one protocol message from the
 // history nick, banner and header first, then every stored line oldest
-// first, ended by its single "|". Hold historyLock around each call.
+// first, ended by its single "|". Built from a view, with no lock held.
 
 // What historyReportSize answers for a reply too long to be held in memory at
 // all: no block can have this many bytes and a NUL.
@@ -21,10 +21,8 @@ constexpr std::size_t addSizes(std::size_t a, std::size_t b)
 }
 
 // The reply's size in bytes, in constant time.
-std::size_t historyReportSize(const HistoryBuffer& buffer);
+std::size_t historyReportSize(const HistoryView& view);
 
 // Writes the reply at out when it fits in room bytes, and answers its size
-// (or REPORT_TOO_LONG) either way, so that a caller whose block is too small
-// learns within the same hold how much it needs. Writes nothing else, and no
-// NUL.
-std::size_t writeHistoryReport(const HistoryBuffer& buffer, char* out, std::size_t room);
+// (or REPORT_TOO_LONG) either way. Writes nothing else, and no NUL.
+std::size_t writeHistoryReport(const HistoryView& view, char* out, std::size_t room);

@@ -19,11 +19,17 @@ extern HANDLE instanceMutex;
 // Set in a second copy of the module; makes its InitPlugin refuse.
 extern bool alreadyLoaded;
 
-// Holds historyLock for the guard's lifetime.
+// Holds historyLock for the guard's lifetime, and then frees what the buffer
+// released under it: freeing a long line's chunk takes long.
 class HistoryLockGuard {
 public:
     HistoryLockGuard() { EnterCriticalSection(&historyLock); }
-    ~HistoryLockGuard() { LeaveCriticalSection(&historyLock); }
+    ~HistoryLockGuard()
+    {
+        ChunkList released = takeReleased(historyBuffer);
+        LeaveCriticalSection(&historyLock);
+        releaseChunks(released);
+    }
     HistoryLockGuard(const HistoryLockGuard&) = delete;
     HistoryLockGuard& operator=(const HistoryLockGuard&) = delete;
 };

@@ -5,14 +5,18 @@
 #include "history/ChatLine.h"
 #include "history/HistoryBuffer.h"
 
-// The line is copied from the host's message straight into its entry, under
-// the lock with the rest of the append (see appendLine); the message is only
-// read, and nothing keeps a reference to it.
+// The line is read from the host's message where it is: a long one into its
+// own chunk before the lock is taken, an ordinary one into the newest chunk
+// under the lock. The message is only read, and nothing keeps a reference to
+// it.
 void captureChatMessage(const char* message, std::int32_t length)
 {
     std::size_t lineLength = 0;
     if (!findChatLine(message, length, lineLength))
         return;
+    PreparedLine prepared;
+    if (!prepareLine(prepared, message, lineLength))
+        return;
     HistoryLockGuard lock;
-    appendLine(historyBuffer, message, lineLength);
+    storeLine(historyBuffer, prepared);
 }

@@ -4,7 +4,8 @@
 # docs/benchmarks.png. Figures, not tests: CI builds the benchmark programs
 # but never runs them.
 #
-# Usage: scripts/bench.sh [repetitions]   (default 9)
+# Usage: scripts/bench.sh [repetitions] [other.dll]   (default 9; another
+# build of history.dll, measured beside this one over the store sizes)
 # Run nothing else that loads the DLL meanwhile: it takes the instance mutex.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,7 @@ cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
 repetitions=${1:-9}
+other=${2:-}
 results=build/bench-results
 
 # Debian's own Python, where its matplotlib is installed, whatever else is
@@ -42,7 +44,11 @@ build/bench/bench/store_benchmark \
 "$python" bench/ratios.py "$results/store.json"
 
 echo "== DLL under Wine (median of repeated runs)"
-(cd build/windows/bin && "$root/scripts/wine-run.sh" dll_benchmark.exe) | tr -d '\r' |
+if [ -n "$other" ]; then
+  cp "$other" build/windows/bin/history_other.dll
+fi
+(cd build/windows/bin && "$root/scripts/wine-run.sh" dll_benchmark.exe ${other:+history_other.dll}) |
+  tr -d '\r' |
   tee "$results/dll.txt"
 
 echo "== ratios"

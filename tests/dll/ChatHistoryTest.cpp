@@ -3,6 +3,8 @@
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 
+#include <windows.h>
+
 #include <limits>
 #include <regex>
 #include <string>
@@ -183,6 +185,41 @@ TEST_F(ChatHistoryTest, LinesCapturedAfterTheReplyDoNotChangeIt)
     say("<a> two|");
     EXPECT_EQ(replyLines(first), std::vector<std::string>{"<a> one"});
     EXPECT_EQ(recordingHost.sent.front().bytes, first);
+}
+
+// The chat hook, called from inside SendTo on another thread, as another hub
+// thread would.
+OnPublicMessageFunction hookDuringSendTo = nullptr;
+bool storedDuringSendTo = false;
+
+DWORD WINAPI sayOnce(void*)
+{
+    hookDuringSendTo(nullptr, "<b> meanwhile|", 14);
+    return 0;
+}
+
+void storeFromAnotherThread()
+{
+    const HANDLE thread = CreateThread(nullptr, 0, sayOnce, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    storedDuringSendTo = WaitForSingleObject(thread, 1000) == WAIT_OBJECT_0;
+    // A thread stuck on the lock is let go once SendTo returns.
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
+// A host whose SendTo waits on another of its threads that chats must not
+// find that thread waiting for the plugin's lock.
+TEST_F(ChatHistoryTest, SendToRunsWithTheLockFree)
+{
+    say("<a> one|");
+    hookDuringSendTo = plugin.onPublicMessage;
+    recordingHost.duringSendTo = storeFromAnotherThread;
+    const std::string reply = askHistory();
+    recordingHost.duringSendTo = nullptr;
+    EXPECT_TRUE(storedDuringSendTo) << "a line could not be stored while SendTo ran";
+    EXPECT_EQ(replyLines(reply), std::vector<std::string>{"<a> one"});
+    EXPECT_EQ(replyLines(askHistory()), (std::vector<std::string>{"<a> one", "<b> meanwhile"}));
 }
 
 }  // namespace

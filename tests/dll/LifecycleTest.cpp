@@ -476,17 +476,17 @@ TEST_F(LifecycleTest, EndingProcessSavesTheSettingsWithoutFreeingTheLines)
 {
     struct Ending {
         const char* how;
-        std::size_t frees;
+        bool freesLines;
     };
     unload();
     const std::string freesFile = folder.file("frees");
-    for (const Ending ending : {Ending{"unload", 100}, Ending{"exit", 0}}) {
+    for (const Ending ending : {Ending{"unload", true}, Ending{"exit", false}}) {
         DeleteFileA(settingsPath().c_str());
         const HANDLE probe = startProgram(
             "exit_probe.exe", "\"" + dllPath() + "\" 150 " + ending.how + " \"" + freesFile + "\"");
         ASSERT_NE(probe, nullptr);
         EXPECT_EQ(exitCodeOf(probe), 0u) << ending.how;
-        EXPECT_EQ(readFile(freesFile).size(), ending.frees) << ending.how;
+        EXPECT_EQ(!readFile(freesFile).empty(), ending.freesLines) << ending.how;
         EXPECT_EQ(readFile(settingsPath()), "100") << ending.how;
     }
 }

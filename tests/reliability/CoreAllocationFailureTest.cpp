@@ -1,12 +1,14 @@
 // Every allocation that storing a line makes is failed in turn: the line is
-// lost, the buffer is exactly as it was, and the next line is stored. Writing
-// the report allocates nothing at all.
+// lost, the buffer is exactly as it was, and the next line is stored. The
+// lines are long enough that each needs a chunk of its own, shared or not,
+// and no spare chunk is there yet. Writing the report allocates nothing at
+// all, and steady chat at capacity nothing either.
 
 #include "FailingAllocator.h"
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
-#include "tests/support/ScopedHistory.h"
+#include "history/HistoryView.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ReportText.h"
 #include "tests/support/StoredLines.h"
@@ -19,7 +21,20 @@
 
 namespace {
 
-const std::string LONG_LINE = "<carol> " + std::string(200, 'x') + " | and the end";
+// More than half an ordinary chunk: no two share one.
+const std::string FILLING_LINE = std::string(CHUNK_BYTES / 2 + 100, 'x') + " | of the history";
+
+struct AppendedLine {
+    const char* name;
+    std::string text;
+};
+
+// One that needs a new ordinary chunk after any filling line, and one too
+// long for an ordinary chunk.
+const AppendedLine APPENDED_LINES[] = {
+    {"Ordinary", "<carol> " + std::string(CHUNK_BYTES / 2 + 100, 'x') + " | and the end"},
+    {"Long", "<carol> " + std::string(2 * CHUNK_BYTES, 'x') + " | and the end"},
+};
 
 // The texts after appending line to a buffer that held before.
 std::vector<std::string> afterAppending(std::vector<std::string> before, std::uint32_t capacity,
@@ -46,7 +61,7 @@ void fill(HistoryBuffer& buffer, const BufferState& state)
 {
     setCapacity(buffer, state.capacity);
     for (int i = 1; i <= state.stored; ++i)
-        appendLine(buffer, ("<n> line " + std::to_string(i) + " | of the history").c_str());
+        appendLine(buffer, ("<n> line " + std::to_string(i) + FILLING_LINE).c_str());
 }
 
 class AllocationFailureTest : public ::testing::TestWithParam<BufferState> {
@@ -57,41 +72,46 @@ protected:
 
 TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWorks)
 {
-    unsigned long n = 1;
-    for (;; ++n) {
-        ScopedHistory buffer;
-        fill(buffer, GetParam());
-        const std::vector<std::string> before = storedTexts(buffer);
+    for (const AppendedLine& line : APPENDED_LINES) {
+        unsigned long n = 1;
+        for (;; ++n) {
+            ScopedBuffer buffer;
+            fill(buffer, GetParam());
+            const std::vector<std::string> before = storedTexts(buffer);
 
-        failNthAllocation(n);
-        const bool stored = appendLine(buffer, LONG_LINE.c_str());
-        const bool failed = stopFailingAllocations();
-        ASSERT_NE(stored, failed) << "allocation " << n;
-        if (!failed) {
-            EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, LONG_LINE));
-            break;
+            failNthAllocation(n);
+            const bool stored = appendLine(buffer, line.text.c_str());
+            const bool failed = stopFailingAllocations();
+            ASSERT_NE(stored, failed) << line.name << ", allocation " << n;
+            if (!failed) {
+                EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, line.text));
+                break;
+            }
+
+            EXPECT_EQ(storedTexts(buffer), before) << line.name << ", allocation " << n;
+            EXPECT_TRUE(appendLine(buffer, "<n> next"));
+            EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, "<n> next"))
+                << line.name << ", allocation " << n;
         }
-
-        EXPECT_EQ(storedTexts(buffer), before) << "allocation " << n;
-        EXPECT_TRUE(appendLine(buffer, "<n> next"));
-        EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, "<n> next"))
-            << "allocation " << n;
+        EXPECT_GT(n, 1u) << line.name << ": storing the line allocated nothing";
     }
-    RecordProperty("allocationsFailed", std::to_string(n - 1));
-    EXPECT_GT(n, 1u) << "storing a line allocated nothing";
 }
 
 // So the report can be written with memory exhausted, into a block the
 // caller has.
 TEST_P(AllocationFailureTest, WritingTheReportAllocatesNothing)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     fill(buffer, GetParam());
-    std::string report(historyReportSize(buffer), '\0');
+    const std::string expected = reportText(buffer);
+    HistoryView view;
+    openView(buffer, view);
+    std::string report(historyReportSize(view), '\0');
     const unsigned long before = allocationsMade();
-    EXPECT_EQ(writeHistoryReport(buffer, &report[0], report.size()), report.size());
+    EXPECT_EQ(writeHistoryReport(view, &report[0], report.size()), report.size());
+    closeView(buffer, view);
     EXPECT_EQ(allocationsMade(), before);
-    EXPECT_EQ(report, reportText(buffer));
+    EXPECT_EQ(report, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, AllocationFailureTest,
@@ -100,5 +120,21 @@ INSTANTIATE_TEST_SUITE_P(Buffers, AllocationFailureTest,
                                            BufferState{"Full", 3, 3},
                                            BufferState{"CapacityOne", 1, 1}),
                          caseName<BufferState>);
+
+// Once full, a buffer of ordinary lines reuses the chunk each eviction
+// empties; a long line's own chunk is the one allocation its storing makes.
+TEST(ChunkReuseTest, SteadyChatAtCapacityAllocatesNothing)
+{
+    ScopedBuffer buffer;
+    setCapacity(buffer, 1000);
+    for (int i = 0; i < 2000; ++i)
+        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up");
+    const unsigned long before = allocationsMade();
+    for (int i = 0; i < 10000; ++i)
+        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up");
+    EXPECT_EQ(allocationsMade(), before);
+    EXPECT_TRUE(appendLine(buffer, APPENDED_LINES[1].text.c_str()));
+    EXPECT_EQ(allocationsMade(), before + 1);
+}
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "history/Allocation.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -11,6 +13,12 @@ thread_local bool allocationFailed = false;
 thread_local unsigned long allocations = 0;
 thread_local std::size_t actionThreshold = 0;
 thread_local void (*plannedAction)() = nullptr;
+
+// Each block starts with its size, so that a freed block can be overwritten
+// whole: a reply that read a freed chunk would then send these bytes, where
+// a sanitizer is not there to see it.
+const std::size_t SIZE_HEADER = 16;
+const unsigned char FREED_BYTE = 0xDD;
 
 }  // namespace
 
@@ -49,10 +57,22 @@ void* allocateBytes(std::size_t size)
         allocationFailed = true;
         return nullptr;
     }
-    return std::malloc(size);
+    if (size > SIZE_MAX - SIZE_HEADER)
+        return nullptr;
+    auto* const block = static_cast<unsigned char*>(std::malloc(SIZE_HEADER + size));
+    if (block == nullptr)
+        return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    return block + SIZE_HEADER;
 }
 
-void releaseBytes(void* block)
+void releaseBytes(void* bytes)
 {
+    if (bytes == nullptr)
+        return;
+    auto* const block = static_cast<unsigned char*>(bytes) - SIZE_HEADER;
+    std::size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    std::memset(block, FREED_BYTE, SIZE_HEADER + size);
     std::free(block);
 }

@@ -3,7 +3,7 @@
 // The module's allocate/release pair, failing on request, or letting a test
 // act just before an allocation. Link FailingAllocator.cpp into a test
 // program of its own: it replaces the pair for the module's code built into
-// that program. Only allocations of the thread that planned the failure or
+// that program. A block is overwritten as it is freed. Only allocations of the thread that planned the failure or
 // the action are counted.
 
 #include <cstddef>

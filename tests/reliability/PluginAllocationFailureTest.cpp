@@ -18,7 +18,21 @@
 
 namespace {
 
-const std::string CAROLS_MESSAGE = "<carol> " + std::string(200, 'x') + " and the end|";
+// More than half an ordinary chunk: each line of the history has one of its
+// own, and a new line needs a new one.
+const std::string FILLING = std::string(CHUNK_BYTES / 2 + 100, 'x');
+
+struct CapturedMessage {
+    const char* name;
+    std::string bytes;
+};
+
+// One that needs a new ordinary chunk under the lock, and one too long for
+// an ordinary chunk, which gets its own before the lock is taken.
+const CapturedMessage CAROLS_MESSAGES[] = {
+    {"Ordinary", "<carol> " + FILLING + " and the end|"},
+    {"Long", "<carol> " + std::string(2 * CHUNK_BYTES, 'x') + " and the end|"},
+};
 
 struct SentReply {
     void* user;
@@ -75,53 +89,62 @@ protected:
     static void SetUpTestSuite() { setUpLinkedPlugin(recordReply); }
     static void TearDownTestSuite() { tearDownLinkedPlugin(); }
 
-    // Five lines in a buffer of five, so that every new line also evicts.
     void SetUp() override
     {
         fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
+        fillHistory();
+        sent.clear();
+    }
+
+    // Five lines in a buffer of five, so that every new line also evicts,
+    // and no chunk spare, so that a new line's chunk must be allocated.
+    static void fillHistory()
+    {
         {
             HistoryLockGuard lock;
+            clearHistory(historyBuffer);
             setCapacity(historyBuffer, 5);
         }
         for (int i = 1; i <= 5; ++i)
-            say("<n> line " + std::to_string(i) + "|");
-        sent.clear();
+            say("<n> line " + std::to_string(i) + FILLING + "|");
     }
     void TearDown() override { stopFailingAllocations(); }
 };
 
 TEST_F(PluginAllocationFailureTest, CaptureThatCannotAllocateLosesThatLineAlone)
 {
-    unsigned long n = 1;
-    for (;; ++n) {
-        const std::vector<std::string> before = storedLines();
+    for (const CapturedMessage& message : CAROLS_MESSAGES) {
+        unsigned long n = 1;
+        for (;; ++n) {
+            fillHistory();
+            const std::vector<std::string> before = storedLines();
 
-        failNthAllocation(n);
-        bool answer = false;
-        answer = say(CAROLS_MESSAGE);
-        const bool failed = stopFailingAllocations();
-        EXPECT_TRUE(answer);
-        EXPECT_TRUE(lockIsFree()) << "allocation " << n;
+            failNthAllocation(n);
+            bool answer = false;
+            answer = say(message.bytes);
+            const bool failed = stopFailingAllocations();
+            EXPECT_TRUE(answer);
+            EXPECT_TRUE(lockIsFree()) << message.name << ", allocation " << n;
 
-        std::vector<std::string> expected(before.begin() + 1, before.end());
-        if (!failed) {
-            expected.push_back(CAROLS_MESSAGE.substr(0, CAROLS_MESSAGE.size() - 1));
-            EXPECT_EQ(storedLines(), expected);
-            break;
+            std::vector<std::string> expected(before.begin() + 1, before.end());
+            if (!failed) {
+                expected.push_back(message.bytes.substr(0, message.bytes.size() - 1));
+                EXPECT_EQ(storedLines(), expected);
+                break;
+            }
+            EXPECT_EQ(storedLines(), before) << message.name << ", allocation " << n;
+
+            EXPECT_TRUE(say("<n> next " + std::to_string(n) + "|"));
+            expected.push_back("<n> next " + std::to_string(n));
+            EXPECT_EQ(storedLines(), expected) << message.name << ", allocation " << n;
         }
-        EXPECT_EQ(storedLines(), before) << "allocation " << n;
-
-        EXPECT_TRUE(say("<n> next " + std::to_string(n) + "|"));
-        expected.push_back("<n> next " + std::to_string(n));
-        EXPECT_EQ(storedLines(), expected) << "allocation " << n;
+        EXPECT_GT(n, 1u) << message.name << ": capture allocated nothing";
     }
-    RecordProperty("allocationsFailed", std::to_string(n - 1));
-    EXPECT_GT(n, 1u) << "capture allocated nothing";
 }
 
 TEST_F(PluginAllocationFailureTest, ReplyThatCannotAllocateSendsNothing)
 {
-    say(CAROLS_MESSAGE);
+    say(CAROLS_MESSAGES[0].bytes);
     const std::vector<std::string> before = storedLines();
     askHistory();
     ASSERT_EQ(sent.size(), 1u);

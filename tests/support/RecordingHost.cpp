@@ -10,6 +10,8 @@ std::int32_t PLUGIN_CALL sendTo(void* user, const char* text, std::int32_t lengt
 {
     recordingHost.sent.push_back(
         {user, std::string(text, static_cast<std::size_t>(length)), length, text[length] == '\0'});
+    if (recordingHost.duringSendTo != nullptr)
+        recordingHost.duringSendTo();
     return 1;
 }
 

@@ -33,6 +33,7 @@ struct RecordingHost {
     std::set<std::string> missingNames;  // resolved to null
     std::int32_t commandId = TEST_COMMAND_ID;
     std::vector<std::int32_t> helpAnswers = {1, 1};  // one per call, in order
+    void (*duringSendTo)() = nullptr;                // run inside SendTo, when set
 
     // What the plugin did.
     std::vector<std::string> resolvedNames;

@@ -2,9 +2,12 @@
 
 #include "history/HistoryReport.h"
 
-std::string reportText(const HistoryBuffer& buffer)
+std::string reportText(HistoryBuffer& buffer)
 {
-    std::string report(historyReportSize(buffer), '\0');
-    writeHistoryReport(buffer, &report[0], report.size());
+    HistoryView view;
+    openView(buffer, view);
+    std::string report(historyReportSize(view), '\0');
+    writeHistoryReport(view, &report[0], report.size());
+    closeView(buffer, view);
     return report;
 }

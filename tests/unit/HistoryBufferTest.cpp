@@ -1,16 +1,19 @@
 #include "history/HistoryBuffer.h"
 
-#include "tests/support/ScopedHistory.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Past what an ordinary chunk holds: such a line has a chunk of its own.
+const std::string LONG_LINE = "<l> " + std::string(CHUNK_BYTES, 'x') + "|";
 
 void appendAll(HistoryBuffer& buffer, const std::vector<std::string>& lines)
 {
@@ -20,20 +23,19 @@ void appendAll(HistoryBuffer& buffer, const std::vector<std::string>& lines)
 
 TEST(HistoryBufferTest, StartsEmptyWithDefaultCapacity)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     EXPECT_EQ(buffer.head, nullptr);
     EXPECT_EQ(buffer.count, 0u);
     EXPECT_EQ(getCapacity(buffer), 100u);
 }
 
-TEST(HistoryBufferTest, FirstLineIsBothHeadAndTail)
+TEST(HistoryBufferTest, FirstLineIsTheOnlyOne)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     appendLine(buffer, "<a> first");
     EXPECT_EQ(buffer.count, 1u);
     EXPECT_EQ(buffer.head, buffer.tail);
     EXPECT_EQ(storedTexts(buffer), std::vector<std::string>{FIXED_STAMP + "<a> first"});
-    EXPECT_EQ(buffer.head->next, nullptr);
 }
 
 struct EvictionCase {
@@ -47,7 +49,7 @@ class EvictionTest : public ::testing::TestWithParam<EvictionCase> {};
 TEST_P(EvictionTest, KeepsTheNewestLinesInOrder)
 {
     const EvictionCase& c = GetParam();
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     setCapacity(buffer, c.capacity);
     appendAll(buffer, numbered(1, c.appended));
     EXPECT_EQ(storedLines(buffer), numbered(c.firstKept, c.appended));
@@ -57,22 +59,22 @@ INSTANTIATE_TEST_SUITE_P(Capacities, EvictionTest,
                          ::testing::Values(EvictionCase{3, 4, 2}, EvictionCase{1, 1, 1},
                                            EvictionCase{1, 5, 5}, EvictionCase{100, 99, 1},
                                            EvictionCase{100, 100, 1},
-                                           EvictionCase{100, 250, 151}));
+                                           EvictionCase{100, 250, 151},
+                                           EvictionCase{5000, 12000, 7001}));
 
 TEST(HistoryBufferTest, CapacityOneNeverEmptiesOnceALineArrived)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     setCapacity(buffer, 1);
     for (const std::string& line : numbered(1, 3)) {
         appendLine(buffer, line.c_str());
         EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
-        EXPECT_EQ(buffer.head, buffer.tail);
     }
 }
 
 TEST(HistoryBufferTest, LoweringTheCapacityKeepsTheNewestLines)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     appendAll(buffer, numbered(1, 50));
     setCapacity(buffer, 10);
     EXPECT_EQ(getCapacity(buffer), 10u);
@@ -84,7 +86,7 @@ TEST(HistoryBufferTest, LoweringTheCapacityKeepsTheNewestLines)
 
 TEST(HistoryBufferTest, RaisingTheCapacityKeepsLinesAndLetsMoreAccumulate)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     setCapacity(buffer, 3);
     appendAll(buffer, numbered(1, 5));
     setCapacity(buffer, 5);
@@ -95,7 +97,7 @@ TEST(HistoryBufferTest, RaisingTheCapacityKeepsLinesAndLetsMoreAccumulate)
 
 TEST(HistoryBufferTest, StoresBytesAsTheyAre)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\n\t";
     appendLine(buffer, line.c_str());
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
@@ -105,7 +107,7 @@ TEST(HistoryBufferTest, StoresBytesAsTheyAre)
 // any length, even of fields no platform clock gives.
 TEST(HistoryBufferTest, StampsEachLineWithTheTimeItWasStored)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     fixedLocalTime = {2026, 12, 22, 8, 30, 0, 1};
     appendLine(buffer, "<a> x");
     fixedLocalTime = {65535, 65535, 65535, 65535, 65535, 65535, 65535};
@@ -119,10 +121,45 @@ TEST(HistoryBufferTest, StampsEachLineWithTheTimeItWasStored)
 // The line's bytes up to the length given, NULs and all.
 TEST(HistoryBufferTest, StoresTheBytesItIsGiven)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     const std::string line("<a> x\0y", 7);
     EXPECT_TRUE(appendLine(buffer, line.data(), line.size()));
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
+}
+
+// Long lines between ordinary ones, each in a chunk of its own, keep their
+// place as they come and go, and so do lines that fill chunks to their end.
+TEST(HistoryBufferTest, LongLinesKeepTheirPlaceAmongOrdinaryOnes)
+{
+    ScopedBuffer buffer;
+    setCapacity(buffer, 60);
+    std::vector<std::string> said;
+    for (int i = 0; i < 400; ++i) {
+        said.push_back(i % 7 == 3 ? LONG_LINE + std::to_string(i)
+                                  : "<n> " + std::string(static_cast<std::size_t>(i % 150), 'y') +
+                                        std::to_string(i));
+        ASSERT_TRUE(appendLine(buffer, said.back().c_str()));
+        if (i % 50 == 49)
+            setCapacity(buffer, i % 100 == 49 ? 5 : 60);
+        const std::size_t kept = std::min<std::size_t>(said.size(), buffer.count);
+        ASSERT_EQ(storedLines(buffer), std::vector<std::string>(said.end() - kept, said.end()))
+            << "after line " << i;
+    }
+}
+
+// Emptied, the buffer holds nothing and takes lines again, keeping its
+// capacity; under the sanitizers and valgrind nothing of it is left behind.
+TEST(HistoryBufferTest, ClearingFreesEveryLine)
+{
+    ScopedBuffer buffer;
+    setCapacity(buffer, 7);
+    appendAll(buffer, numbered(1, 300));
+    appendLine(buffer, LONG_LINE.c_str());
+    clearHistory(buffer);
+    EXPECT_TRUE(storedLines(buffer).empty());
+    EXPECT_EQ(getCapacity(buffer), 7u);
+    appendAll(buffer, numbered(1, 3));
+    EXPECT_EQ(storedLines(buffer), numbered(1, 3));
 }
 
 }  // namespace

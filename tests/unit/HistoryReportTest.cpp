@@ -1,9 +1,9 @@
 #include "history/HistoryReport.h"
 #include "tests/support/ReportText.h"
-#include "tests/support/ScopedHistory.h"
 
 #include "tests/support/ExpectedTexts.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/StoredLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@ namespace {
 
 TEST(HistoryReportTest, EmptyBufferSaysThereIsNoChatter)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     EXPECT_EQ(reportText(buffer),
               BANNER + EMPTY_TEXT);
 }
 
 TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     appendLine(buffer, "<alice> hi");
     EXPECT_EQ(reportText(buffer), BANNER +
                                               "Here are the last 1 lines of mainchat.\n"
@@ -32,7 +32,7 @@ TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
 
 TEST(HistoryReportTest, ListsLinesOldestFirstWithTheirOwnStamps)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
     appendLine(buffer, "<alice> good morning");
     fixedLocalTime = {2007, 3, 5, 9, 5, 11, 300};
@@ -47,7 +47,7 @@ TEST(HistoryReportTest, ListsLinesOldestFirstWithTheirOwnStamps)
 
 TEST(HistoryReportTest, HeaderCountsTheLinesLeftAfterTrimming)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     for (int i = 0; i < 50; ++i)
         appendLine(buffer, "<n> line");
     setCapacity(buffer, 7);
@@ -66,7 +66,7 @@ class ReportEscapingTest : public ::testing::TestWithParam<EscapeCase> {};
 // Only the protocol terminator could end the reply early, so only it changes.
 TEST_P(ReportEscapingTest, EscapesOnlyTheTerminatorInsideStoredLines)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     appendLine(buffer, GetParam().stored);
     const std::string report = reportText(buffer);
     EXPECT_EQ(report.substr(report.rfind('\n') + 1),
@@ -81,50 +81,54 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"<a> ||", "<a> &#124;&#124;"},
                       EscapeCase{"<a> &#124; stays", "<a> &#124; stays"}));
 
-// A block too small is left as it was, so that a caller can size again;
-// one large enough receives the whole reply and nothing past it.
+// A block too small is left as it was; one large enough receives the whole
+// reply and nothing past it.
 TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     appendLine(buffer, "<a> one | two");
     appendLine(buffer, "<b> ||");
     const std::string whole = reportText(buffer);
-    ASSERT_EQ(historyReportSize(buffer), whole.size());
+    HistoryView view;
+    openView(buffer, view);
+    ASSERT_EQ(historyReportSize(view), whole.size());
     const std::size_t SPARE = 8;
     for (const std::size_t room : {std::size_t{0}, whole.size() - 1, whole.size(),
                                    whole.size() + 3}) {
         std::string block(room + SPARE, '#');
-        EXPECT_EQ(writeHistoryReport(buffer, &block[0], room), whole.size());
+        EXPECT_EQ(writeHistoryReport(view, &block[0], room), whole.size());
         const std::string expected =
             room < whole.size() ? std::string(room + SPARE, '#')
                                 : whole + std::string(room + SPARE - whole.size(), '#');
         EXPECT_EQ(block, expected) << "room " << room;
     }
+    closeView(buffer, view);
 }
 
 // Sizes that cannot occur in memory, set by hand: the sum must not wrap round
 // to a small size that a caller would allocate and then overrun.
 TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     appendLine(buffer, "<a> |");
-    const std::size_t textBytes = buffer.textBytes;
-    const std::size_t terminators = buffer.terminators;
+    HistoryView view;
+    openView(buffer, view);
+    const HistoryView real = view;
     char block[4] = "###";
-    buffer.textBytes = std::numeric_limits<std::size_t>::max() - 10;
-    EXPECT_EQ(historyReportSize(buffer), REPORT_TOO_LONG);
-    buffer.textBytes = textBytes;
-    buffer.terminators = std::numeric_limits<std::size_t>::max() / 3;
-    EXPECT_EQ(historyReportSize(buffer), REPORT_TOO_LONG);
+    view.textBytes = std::numeric_limits<std::size_t>::max() - 10;
+    EXPECT_EQ(historyReportSize(view), REPORT_TOO_LONG);
+    view.textBytes = real.textBytes;
+    view.terminators = std::numeric_limits<std::size_t>::max() / 3;
+    EXPECT_EQ(historyReportSize(view), REPORT_TOO_LONG);
     // Not even a caller that offers all of memory gets it written.
-    EXPECT_EQ(writeHistoryReport(buffer, block, REPORT_TOO_LONG), REPORT_TOO_LONG);
+    EXPECT_EQ(writeHistoryReport(view, block, REPORT_TOO_LONG), REPORT_TOO_LONG);
     EXPECT_STREQ(block, "###");
-    buffer.terminators = terminators;
+    closeView(buffer, view);
 }
 
 TEST(HistoryReportTest, LineFeedsInsideStoredLinesAreCopied)
 {
-    ScopedHistory buffer;
+    ScopedBuffer buffer;
     appendLine(buffer, "<a> one\ntwo");
     const std::string report = reportText(buffer);
     EXPECT_EQ(report.substr(report.size() - 12), "<a> one\ntwo|");

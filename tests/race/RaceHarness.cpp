@@ -1,0 +1,195 @@
+// Several writers, several readers and a thread that changes the capacity,
+// on one buffer, for a fixed time, built natively under ThreadSanitizer and
+// AddressSanitizer. Writers store numbered lines, some long enough for a
+// chunk of their own; readers build replies as the plugin does (a view
+// opened and closed under the lock, the copy with none) and check each one:
+// its header counts its lines, and each writer's lines in it are whole and
+// numbered one after another. A chunk freed while a reply may read it is a
+// use-after-free for AddressSanitizer; the build with HISTORY_CHECK_FREE_AT_ONCE
+// frees at once, and must be caught.
+//
+// Usage: race_harness [seconds]   (default 10); answers 0 when every reply
+// checked out.
+
+#include "history/Allocation.h"
+#include "history/HistoryBuffer.h"
+#include "history/HistoryReport.h"
+#include "history/HistoryView.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int WRITERS = 4;
+const int READERS = 4;
+const std::uint32_t MOST_LINES = 3000;
+// One line in this many is long enough for a chunk of its own.
+const unsigned LONG_EVERY = 97;
+const std::size_t LONG_LINE_BYTES = 3 * CHUNK_BYTES;
+const std::size_t STAMP_BYTES = 26;
+
+std::mutex historyLock;
+HistoryBuffer buffer;
+std::atomic<bool> stop{false};
+std::atomic<bool> failed{false};
+std::atomic<unsigned long> repliesChecked{0};
+
+// Runs one buffer operation under the lock, then frees what it released.
+template <typename Operation>
+void underLock(Operation operation)
+{
+    ChunkList released;
+    {
+        const std::lock_guard<std::mutex> hold(historyLock);
+        operation();
+        released = takeReleased(buffer);
+    }
+    releaseChunks(released);
+}
+
+// Writer w's line number n: its bytes follow from w and n alone.
+std::string lineOf(int writer, unsigned number)
+{
+    std::string line = "<w" + std::to_string(writer) + "> " + std::to_string(number) + " ";
+    const std::size_t padding = number % LONG_EVERY == 0 ? LONG_LINE_BYTES : number % 90;
+    line.append(padding, static_cast<char>(number % 2 == 0 ? '|' : 'a' + number % 26));
+    return line;
+}
+
+void fail(const std::string& why)
+{
+    if (!failed.exchange(true))
+        std::fprintf(stderr, "race_harness: %s\n", why.c_str());
+}
+
+void write(int writer)
+{
+    for (unsigned number = 0; !stop; ++number) {
+        const std::string line = lineOf(writer, number);
+        PreparedLine prepared;
+        if (!prepareLine(prepared, line.data(), line.size())) {
+            fail("a line could not be prepared");
+            return;
+        }
+        bool stored = false;
+        underLock([&] { stored = storeLine(buffer, prepared); });
+        if (!stored) {
+            fail("a line could not be stored");
+            return;
+        }
+    }
+}
+
+std::string unescaped(const std::string& reply, std::size_t from, std::size_t to)
+{
+    const std::string escape = "&#124;";
+    std::string text;
+    while (from < to) {
+        if (reply.compare(from, escape.size(), escape) == 0) {
+            text += '|';
+            from += escape.size();
+        } else {
+            text += reply[from++];
+        }
+    }
+    return text;
+}
+
+// The reply's lines, unescaped, each checked against what its writer sent.
+void checkReply(const std::string& reply)
+{
+    if (reply.find("There are currently no recorded chatter") != std::string::npos) {
+        ++repliesChecked;
+        return;
+    }
+    const std::string header = "Here are the last ";
+    const std::size_t start = reply.find(header);
+    if (start == std::string::npos || reply.back() != '|')
+        return fail("a reply without its header or its terminator");
+    const unsigned long count = std::strtoul(reply.c_str() + start + header.size(), nullptr, 10);
+    long last[WRITERS];
+    for (long& number : last)
+        number = -1;
+    unsigned long lines = 0;
+    for (std::size_t at = reply.find('\n', start); at != std::string::npos;) {
+        const std::size_t next = reply.find('\n', at + 1);
+        const std::size_t end = next == std::string::npos ? reply.size() - 1 : next;
+        const std::string text = unescaped(reply, at + 1 + STAMP_BYTES, end);
+        const int writer = text.size() > 3 ? text[2] - '0' : -1;
+        if (writer < 0 || writer >= WRITERS)
+            return fail("a line from no writer: " + text.substr(0, 40));
+        const auto number = static_cast<unsigned>(std::strtoul(text.c_str() + 5, nullptr, 10));
+        if (last[writer] >= 0 && number != static_cast<unsigned>(last[writer]) + 1)
+            return fail("writer " + std::to_string(writer) + "'s lines out of sequence");
+        if (text != lineOf(writer, number))
+            return fail("a line not as its writer sent it: " + text.substr(0, 40));
+        last[writer] = number;
+        ++lines;
+        at = next;
+    }
+    if (lines != count)
+        return fail("a header of " + std::to_string(count) + " lines over " +
+                    std::to_string(lines));
+    if (count > MOST_LINES)
+        return fail("more lines than any capacity");
+    ++repliesChecked;
+}
+
+void read()
+{
+    while (!stop && !failed) {
+        HistoryView view;
+        underLock([&] { openView(buffer, view); });
+        const std::size_t size = historyReportSize(view);
+        char* const block = static_cast<char*>(allocateBytes(size));
+        if (block != nullptr)
+            writeHistoryReport(view, block, size);
+        underLock([&] { closeView(buffer, view); });
+        if (block == nullptr)
+            return fail("no block for a reply");
+        checkReply(std::string(block, size));
+        releaseBytes(block);
+    }
+}
+
+void changeCapacity()
+{
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::uint32_t> capacity(1, MOST_LINES);
+    while (!stop) {
+        const std::uint32_t lines = capacity(random);
+        underLock([&] { setCapacity(buffer, lines); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    setCapacity(buffer, MOST_LINES);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < WRITERS; ++w)
+        threads.emplace_back(write, w);
+    for (int r = 0; r < READERS; ++r)
+        threads.emplace_back(read);
+    threads.emplace_back(changeCapacity);
+    for (int s = 0; s < seconds * 10 && !failed; ++s)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    clearHistory(buffer);
+    std::printf("race_harness: %lu replies checked in %d s%s\n", repliesChecked.load(), seconds,
+                failed ? ", and one failed" : "");
+    return failed || repliesChecked == 0 ? 1 : 0;
+}

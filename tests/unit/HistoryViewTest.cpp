@@ -1,0 +1,143 @@
+// A view is the history as the moment it was opened saw it, whatever chat,
+// eviction and trimming do before it is read; and no chunk a view may read
+// is freed, or reused for new lines, until it is closed. Chunks are freed
+// here as soon as the buffer releases them, so that under the sanitizers a
+// view reading one would be caught.
+
+#include "history/HistoryReport.h"
+#include "history/HistoryView.h"
+
+#include "tests/support/FixedClock.h"
+#include "tests/support/ReferenceReport.h"
+#include "tests/support/StoredLines.h"
+#include "tests/support/TestValues.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string LONG_LINE = "<l> " + std::string(2 * CHUNK_BYTES, '|');
+
+std::string viewReport(const HistoryView& view)
+{
+    std::string report(historyReportSize(view), '\0');
+    writeHistoryReport(view, &report[0], report.size());
+    return report;
+}
+
+std::size_t chunksIn(const ChunkList& list)
+{
+    std::size_t chunks = 0;
+    for (const HistoryChunk* chunk = list.first; chunk != nullptr; chunk = chunk->nextFreed)
+        ++chunks;
+    return chunks;
+}
+
+// Frees what the buffer released, as the lock's holder does; answers how
+// many chunks that was.
+std::size_t freeReleased(HistoryBuffer& buffer)
+{
+    ChunkList released = takeReleased(buffer);
+    const std::size_t chunks = chunksIn(released);
+    releaseChunks(released);
+    return chunks;
+}
+
+void say(HistoryBuffer& buffer, int from, int to)
+{
+    for (int i = from; i <= to; ++i)
+        appendLine(buffer, ("<n> line " + std::to_string(i) + " of the history").c_str());
+    freeReleased(buffer);
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(HistoryBuffer&)> change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ViewChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ViewChangeTest, ShowsTheHistoryAsWhenItWasOpened)
+{
+    ScopedBuffer buffer;
+    setCapacity(buffer, 500);
+    say(buffer, 1, 300);
+    appendLine(buffer, LONG_LINE.c_str());
+    say(buffer, 301, 320);
+    const std::string expected = referenceReport(storedTexts(buffer));
+
+    HistoryView view;
+    openView(buffer, view);
+    GetParam().change(buffer);
+    freeReleased(buffer);
+    EXPECT_EQ(viewReport(view), expected);
+    closeView(buffer, view);
+    freeReleased(buffer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ViewChangeTest,
+    ::testing::Values(
+        ChangeCase{"LinesArrive", [](HistoryBuffer& b) { say(b, 321, 400); }},
+        ChangeCase{"EveryLineEvicted", [](HistoryBuffer& b) { say(b, 321, 2000); }},
+        ChangeCase{"TrimmedToOne",
+                   [](HistoryBuffer& b) {
+                       setCapacity(b, 1);
+                       say(b, 321, 330);
+                   }},
+        ChangeCase{"LongLinesEvictEverything",
+                   [](HistoryBuffer& b) {
+                       setCapacity(b, 2);
+                       for (int i = 0; i < 5; ++i)
+                           appendLine(b, LONG_LINE.c_str());
+                   }}),
+    caseName<ChangeCase>);
+
+// Views opened at different moments, closed in either order: each keeps
+// its own moment, and the chunks evicted meanwhile are released only once
+// no open view is older than their eviction.
+TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
+{
+    for (const bool oldestFirst : {true, false}) {
+        ScopedBuffer buffer;
+        setCapacity(buffer, 200);
+        say(buffer, 1, 200);
+        const std::string atFirst = referenceReport(storedTexts(buffer));
+        HistoryView first;
+        openView(buffer, first);
+        say(buffer, 201, 400);
+        const std::string atSecond = referenceReport(storedTexts(buffer));
+        HistoryView second;
+        openView(buffer, second);
+        say(buffer, 401, 600);
+        EXPECT_EQ(freeReleased(buffer), 0u) << "a chunk was released under an open view";
+        EXPECT_EQ(buffer.spare, nullptr) << "a chunk was reused under an open view";
+
+        HistoryView& closedFirst = oldestFirst ? first : second;
+        HistoryView& closedLast = oldestFirst ? second : first;
+        closeView(buffer, closedFirst);
+        // Closing the older view frees only what the newer one cannot read.
+        const std::size_t released = freeReleased(buffer);
+        if (oldestFirst)
+            EXPECT_GT(released + (buffer.spare != nullptr), 0u);
+        else
+            EXPECT_EQ(released, 0u);
+        EXPECT_EQ(viewReport(closedLast), oldestFirst ? atSecond : atFirst);
+        closeView(buffer, closedLast);
+        EXPECT_GT(freeReleased(buffer), 0u);
+        EXPECT_NE(buffer.spare, nullptr);
+        EXPECT_EQ(buffer.oldestView, nullptr);
+        EXPECT_EQ(buffer.newestView, nullptr);
+    }
+}
+
+}  // namespace
