@@ -130,9 +130,11 @@ void putInPlace(const char* path, const char* replacement, DWORD attributes)
     SetFileAttributesA(replacement, attributes);
     if (ReplaceFileA(path, replacement, nullptr, 0, nullptr, nullptr))
         return;
-    // This failure has already removed the settings file: the new one takes
-    // its place, or stays where it is.
-    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+    // With no backup name given, 1176 has deleted the settings file, and 1177
+    // has left it under a name of Windows' own: either way nothing is at the
+    // settings path, and the new file takes its place, or stays where it is.
+    const DWORD error = GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
         MoveFileA(replacement, path);
     else
         DeleteFileA(replacement);

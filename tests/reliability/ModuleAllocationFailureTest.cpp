@@ -106,17 +106,28 @@ TEST_F(ModuleAllocationFailureTest, UnloadSavesTheCapacityAndLetsTheMutexGoWithN
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
+// What a failed replace has done with the file it was to replace.
+enum class OldFile { Kept, Deleted, MovedAside };
+
 // What the fakes below answer.
 BOOL(WINAPI* realMove)(LPCSTR, LPCSTR) = nullptr;
 DWORD replaceError = 0;
-bool replaceRemovesTheOld = false;
+OldFile replaceLeaves = OldFile::Kept;
 bool moveWorks = false;
 unsigned long locksDeleted = 0;
 
+// Where the fake replace moves the old file; Windows picks a name of its own.
+std::string movedAside(const std::string& replaced)
+{
+    return replaced + ".aside";
+}
+
 BOOL WINAPI replaceFailing(LPCSTR replaced, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID)
 {
-    if (replaceRemovesTheOld)
+    if (replaceLeaves == OldFile::Deleted)
         DeleteFileA(replaced);
+    else if (replaceLeaves == OldFile::MovedAside)
+        realMove(replaced, movedAside(replaced).c_str());
     SetLastError(replaceError);
     return FALSE;
 }
@@ -143,7 +154,7 @@ void WINAPI lockDeletionCounted(LPCRITICAL_SECTION)
 struct ReplaceCase {
     const char* name;
     DWORD error;
-    bool removesTheOld;
+    OldFile oldFile;
     bool moveWorks;
     const char* settings;   // what the settings file holds after; null: none
     const char* temporary;  // what a temporary file left holds; null: none left
@@ -152,14 +163,15 @@ struct ReplaceCase {
 class FailedReplaceTest : public ModuleAllocationFailureTest,
                           public ::testing::WithParamInterface<ReplaceCase> {};
 
-// Windows' ReplaceFileA fails in ways that Wine's does not show, one of them
-// after removing the file it was to replace. The number is never lost while
-// one copy of it is left.
+// Windows' ReplaceFileA fails in ways that Wine's does not show, two of them
+// after taking the file it was to replace from its path: 1176 deletes it,
+// and 1177 leaves it under another name. The number is never lost while one
+// copy of it is left, and the old file moved aside is left as it is.
 TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
 {
     const ReplaceCase& c = GetParam();
     replaceError = c.error;
-    replaceRemovesTheOld = c.removesTheOld;
+    replaceLeaves = c.oldFile;
     moveWorks = c.moveWorks;
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
     fakeImport("ReplaceFileA", reinterpret_cast<void*>(replaceFailing));
@@ -171,6 +183,10 @@ TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
     std::vector<std::string> expected = {"history.dll"};
     if (c.settings != nullptr)
         expected.push_back("history.ini");
+    if (c.oldFile == OldFile::MovedAside) {
+        expected.push_back("history.ini.aside");
+        EXPECT_EQ(readFile(movedAside(settingsPath())), "0250");
+    }
     std::vector<std::string> others;
     std::vector<std::string> temporaries;
     for (const std::string& name : namesIn(folder.path())) {
@@ -191,11 +207,16 @@ TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedReplaceTest,
     ::testing::Values(
-        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, false, true, "0250", nullptr},
-        ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, true, "250",
+        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, OldFile::Kept, true, "0250",
                     nullptr},
-        ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false,
-                    nullptr, "250"}),
+        ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
+                    true, "250", nullptr},
+        ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
+                    false, nullptr, "250"},
+        ReplaceCase{"OldFileAsideNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                    OldFile::MovedAside, true, "250", nullptr},
+        ReplaceCase{"OldFileAsideNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                    OldFile::MovedAside, false, nullptr, "250"}),
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 // Windows XP and Server 2003 can fail to set up a lock for want of memory.
