@@ -9,10 +9,14 @@
 
 extern HINSTANCE moduleInstance;
 
-// The one lock. It guards historyBuffer and nothing else; every holder keeps
-// it for a single buffer operation and never calls a host function under it.
+// The one lock. It guards historyBuffer and capacityChosen and nothing else;
+// every holder keeps it for a single buffer operation and never calls a host
+// function under it.
 extern CRITICAL_SECTION historyLock;
 extern HistoryBuffer historyBuffer;
+// Set when the operator sets the capacity during this run, which lets the
+// save put it over a settings file that could not be read at load.
+extern bool capacityChosen;
 
 // Held from load to unload, so that a second copy can tell it is not first.
 extern HANDLE instanceMutex;

@@ -45,8 +45,9 @@ bool registerWithHost(HostFunctionResolver resolve)
 
 const char* startPlugin(HostFunctionResolver resolve)
 {
-    // A second copy refuses before it asks the host for anything.
-    if (alreadyLoaded)
+    // A second copy refuses before it asks the host for anything, and so
+    // does a call without a resolver, leaving what an earlier start bound.
+    if (alreadyLoaded || resolve == nullptr)
         return nullptr;
     return registerWithHost(resolve) ? DESCRIPTION : nullptr;
 }

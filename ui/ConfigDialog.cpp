@@ -51,6 +51,7 @@ void applyCapacity(HWND dialog)
     {
         HistoryLockGuard lock;
         setCapacity(historyBuffer, capacity);
+        capacityChosen = true;
     }
     EndDialog(dialog, 0);
 }

@@ -78,6 +78,43 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsCase{"BeyondLargest", "4294967296", 100, "100"}),
     caseName<SettingsCase>);
 
+struct HeldCase {
+    const char* name;
+    bool held;
+    std::size_t capacity;
+};
+
+class HeldAtLoadTest : public LifecycleTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// A backup, sync or antivirus tool may hold the settings file open without
+// sharing while the hub loads the plugin. That run has the default, and the
+// operator's number stays in the file for the next.
+TEST_P(HeldAtLoadTest, SaveKeepsTheOperatorsNumber)
+{
+    unload();
+    writeFile(settingsPath(), "250");
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (GetParam().held) {
+        holder = CreateFileA(settingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    }
+    load();
+    if (holder != INVALID_HANDLE_VALUE)
+        CloseHandle(holder);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(keptOf(260), GetParam().capacity);
+    unload();
+
+    EXPECT_EQ(readFile(settingsPath()), "250");
+    EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, HeldAtLoadTest,
+                         ::testing::Values(HeldCase{"HeldWithoutSharing", true, 100},
+                                           HeldCase{"NotHeld", false, 250}),
+                         caseName<HeldCase>);
+
 struct UnwritableCase {
     const char* name;
     bool folderInItsPlace;  // else a read-only file

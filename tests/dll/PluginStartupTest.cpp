@@ -39,6 +39,28 @@ TEST_F(PluginStartupTest, SecondStartRegistersEverythingAgain)
     EXPECT_EQ(recordingHost.helpLines.size(), 4u);
 }
 
+// A host that passes no resolver is refused, before a start and after one,
+// and what the earlier start registered still serves; a later start repeats
+// every step.
+TEST_F(PluginStartupTest, NullResolverIsRefusedAndChangesNothing)
+{
+    EXPECT_EQ(plugin.initPlugin(nullptr), nullptr);
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(plugin.initPlugin(nullptr), nullptr);
+    EXPECT_EQ(recordingHost.resolvedNames, RESOLVER_ORDER);
+    EXPECT_EQ(recordingHost.commands.size(), 1u);
+    EXPECT_EQ(recordingHost.helpLines.size(), 2u);
+
+    EXPECT_TRUE(say("<alice> still served|"));
+    const std::string reply = askHistory();
+    EXPECT_NE(reply.find("] <alice> still served|"), std::string::npos) << reply;
+
+    ASSERT_NE(start(), nullptr);
+    EXPECT_EQ(recordingHost.resolvedNames.size(), 6u);
+    EXPECT_EQ(recordingHost.commands.size(), 2u);
+    EXPECT_EQ(recordingHost.helpLines.size(), 4u);
+}
+
 // A host that knew none of its functions at first: capture went on all the
 // same, and a later start serves every line stored since the module loaded.
 TEST_F(PluginStartupTest, RefusedStartLosesNoLineAndALaterStartServesThem)

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,17 +108,28 @@ TEST_F(ModuleAllocationFailureTest, UnloadSavesTheCapacityAndLetsTheMutexGoWithN
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
+// What a failed replace has done with the file it was to replace.
+enum class OldFile { Kept, Deleted, MovedAside };
+
 // What the fakes below answer.
 BOOL(WINAPI* realMove)(LPCSTR, LPCSTR) = nullptr;
 DWORD replaceError = 0;
-bool replaceRemovesTheOld = false;
+OldFile replaceLeaves = OldFile::Kept;
 bool moveWorks = false;
 unsigned long locksDeleted = 0;
 
+// Where the fake replace moves the old file; Windows picks a name of its own.
+std::string movedAside(const std::string& replaced)
+{
+    return replaced + ".aside";
+}
+
 BOOL WINAPI replaceFailing(LPCSTR replaced, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID)
 {
-    if (replaceRemovesTheOld)
+    if (replaceLeaves == OldFile::Deleted)
         DeleteFileA(replaced);
+    else if (replaceLeaves == OldFile::MovedAside)
+        realMove(replaced, movedAside(replaced).c_str());
     SetLastError(replaceError);
     return FALSE;
 }
@@ -143,7 +156,7 @@ void WINAPI lockDeletionCounted(LPCRITICAL_SECTION)
 struct ReplaceCase {
     const char* name;
     DWORD error;
-    bool removesTheOld;
+    OldFile oldFile;
     bool moveWorks;
     const char* settings;   // what the settings file holds after; null: none
     const char* temporary;  // what a temporary file left holds; null: none left
@@ -152,14 +165,15 @@ struct ReplaceCase {
 class FailedReplaceTest : public ModuleAllocationFailureTest,
                           public ::testing::WithParamInterface<ReplaceCase> {};
 
-// Windows' ReplaceFileA fails in ways that Wine's does not show, one of them
-// after removing the file it was to replace. The number is never lost while
-// one copy of it is left.
+// Windows' ReplaceFileA fails in ways that Wine's does not show, two of them
+// after taking the file it was to replace from its path: 1176 deletes it,
+// and 1177 leaves it under another name. The number is never lost while one
+// copy of it is left, and the old file moved aside is left as it is.
 TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
 {
     const ReplaceCase& c = GetParam();
     replaceError = c.error;
-    replaceRemovesTheOld = c.removesTheOld;
+    replaceLeaves = c.oldFile;
     moveWorks = c.moveWorks;
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
     fakeImport("ReplaceFileA", reinterpret_cast<void*>(replaceFailing));
@@ -171,6 +185,10 @@ TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
     std::vector<std::string> expected = {"history.dll"};
     if (c.settings != nullptr)
         expected.push_back("history.ini");
+    if (c.oldFile == OldFile::MovedAside) {
+        expected.push_back("history.ini.aside");
+        EXPECT_EQ(readFile(movedAside(settingsPath())), "0250");
+    }
     std::vector<std::string> others;
     std::vector<std::string> temporaries;
     for (const std::string& name : namesIn(folder.path())) {
@@ -191,12 +209,219 @@ TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedReplaceTest,
     ::testing::Values(
-        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, false, true, "0250", nullptr},
-        ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, true, "250",
+        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, OldFile::Kept, true, "0250",
                     nullptr},
-        ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT, true, false,
-                    nullptr, "250"}),
+        ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
+                    true, "250", nullptr},
+        ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
+                    false, nullptr, "250"},
+        ReplaceCase{"OldFileAsideNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                    OldFile::MovedAside, true, "250", nullptr},
+        ReplaceCase{"OldFileAsideNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                    OldFile::MovedAside, false, nullptr, "250"}),
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+// The one call, counted from 1, that a fake below fails, and its error; every
+// other call reaches the real function.
+unsigned long callsMade = 0;
+unsigned long failingCall = 0;
+DWORD failure = 0;
+void* realFunction = nullptr;
+
+bool failsNow()
+{
+    if (++callsMade != failingCall)
+        return false;
+    SetLastError(failure);
+    return true;
+}
+
+template <typename Function>
+Function real()
+{
+    return reinterpret_cast<Function>(realFunction);
+}
+
+HANDLE WINAPI openFailingOnce(LPCSTR name, DWORD access, DWORD share,
+                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                              HANDLE model)
+{
+    return failsNow() ? INVALID_HANDLE_VALUE
+                      : real<decltype(&CreateFileA)>()(name, access, share, security,
+                                                       disposition, flags, model);
+}
+
+BOOL WINAPI readFailingOnce(HANDLE file, LPVOID bytes, DWORD count, LPDWORD got,
+                            LPOVERLAPPED overlapped)
+{
+    if (!failsNow())
+        return real<decltype(&ReadFile)>()(file, bytes, count, got, overlapped);
+    *got = 0;
+    return FALSE;
+}
+
+BOOL WINAPI writeFailingOnce(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                             LPOVERLAPPED overlapped)
+{
+    if (!failsNow())
+        return real<decltype(&WriteFile)>()(file, bytes, count, written, overlapped);
+    *written = 0;
+    return FALSE;
+}
+
+BOOL WINAPI endFailingOnce(HANDLE file)
+{
+    return failsNow() ? FALSE : real<decltype(&SetEndOfFile)>()(file);
+}
+
+UINT WINAPI noTemporaryName(LPCSTR, LPCSTR, UINT, LPSTR)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+}
+
+void* failingOnce(const std::string& function)
+{
+    if (function == "CreateFileA")
+        return reinterpret_cast<void*>(openFailingOnce);
+    if (function == "ReadFile")
+        return reinterpret_cast<void*>(readFailingOnce);
+    if (function == "WriteFile")
+        return reinterpret_cast<void*>(writeFailingOnce);
+    return reinterpret_cast<void*>(endFailingOnce);
+}
+
+class OneFailingCallTest : public ModuleAllocationFailureTest {
+protected:
+    // The call of function (one of those above) that fails with error.
+    void failCall(const char* function, unsigned long call, DWORD error)
+    {
+        callsMade = 0;
+        failingCall = call;
+        failure = error;
+        realFunction = fakeImport(function, failingOnce(function));
+        ASSERT_NE(realFunction, nullptr);
+    }
+};
+
+struct LoadFailureCase {
+    const char* name;
+    const char* function;
+    unsigned long failingCall;
+    DWORD error;
+    std::uint32_t chosen;  // set by the operator during the run; 0: none
+    const char* saved;
+};
+
+class LoadFailureTest : public OneFailingCallTest,
+                        public ::testing::WithParamInterface<LoadFailureCase> {};
+
+// A settings file there at load that could not be opened, or read whole,
+// may hold the operator's number: the run has the default, and the save
+// leaves the file as it is unless the operator chose a number meanwhile. A
+// path that is not there counts as a missing file.
+TEST_P(LoadFailureTest, LeavesTheFileUnlessTheOperatorChoseANumber)
+{
+    const LoadFailureCase& c = GetParam();
+    failCall(c.function, c.failingCall, c.error);
+    ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_EQ(getCapacity(historyBuffer), 100u);
+    if (c.chosen != 0) {
+        setCapacity(historyBuffer, c.chosen);
+        capacityChosen = true;
+    }
+    callWithNoMemory(DLL_PROCESS_DETACH);
+    EXPECT_EQ(readFile(settingsPath()), c.saved);
+    EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LoadFailureTest,
+    ::testing::Values(
+        LoadFailureCase{"HeldWithoutSharing", "CreateFileA", 1, ERROR_SHARING_VIOLATION, 0, "0250"},
+        LoadFailureCase{"AccessDenied", "CreateFileA", 1, ERROR_ACCESS_DENIED, 0, "0250"},
+        LoadFailureCase{"PathNotFound", "CreateFileA", 1, ERROR_PATH_NOT_FOUND, 0, "100"},
+        LoadFailureCase{"FirstReadFails", "ReadFile", 1, ERROR_LOCK_VIOLATION, 0, "0250"},
+        LoadFailureCase{"ReadFailsMidway", "ReadFile", 2, ERROR_CRC, 0, "0250"},
+        LoadFailureCase{"HeldThenChosen", "CreateFileA", 1, ERROR_SHARING_VIOLATION, 42, "42"},
+        LoadFailureCase{"ReadFailsThenChosen", "ReadFile", 2, ERROR_CRC, 42, "42"}),
+    caseName<LoadFailureCase>);
+
+// A disk that has room for the file to grow to this size and no more, as
+// a full disk or a size limit leaves it: a write takes what fits.
+DWORD sizeLimit = 0;
+
+BOOL WINAPI writeWithinSizeLimit(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                                 LPOVERLAPPED overlapped)
+{
+    const DWORD at = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
+    const DWORD fits = at >= sizeLimit ? 0 : std::min(count, sizeLimit - at);
+    if (!real<decltype(&WriteFile)>()(file, bytes, fits, written, overlapped))
+        return FALSE;
+    if (fits == count)
+        return TRUE;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+enum class InPlaceFault { None, WriteRefused, CutRefused, SizeLimit };
+
+struct InPlaceCase {
+    const char* name;
+    std::string before;
+    std::uint32_t capacity;
+    InPlaceFault fault;
+    unsigned long call;  // the write or the cut that is refused; or the size limit
+    std::string after;
+    std::uint32_t loaded;  // what the next load reads from it
+};
+
+class InPlaceWriteTest : public OneFailingCallTest,
+                         public ::testing::WithParamInterface<InPlaceCase> {};
+
+// With no new file to be had beside it, the settings file is written in
+// place, and whatever stops the write (a refused write, a refused cut, no
+// room to grow) the next load reads the old number or the new.
+TEST_P(InPlaceWriteTest, LeavesTheOldNumberOrTheNew)
+{
+    const InPlaceCase& c = GetParam();
+    writeFile(settingsPath(), c.before);
+    ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+    setCapacity(historyBuffer, c.capacity);
+    fakeImport("GetTempFileNameA", reinterpret_cast<void*>(noTemporaryName));
+    if (c.fault == InPlaceFault::WriteRefused)
+        failCall("WriteFile", c.call, ERROR_IO_DEVICE);
+    if (c.fault == InPlaceFault::CutRefused)
+        failCall("SetEndOfFile", c.call, ERROR_IO_DEVICE);
+    if (c.fault == InPlaceFault::SizeLimit) {
+        sizeLimit = c.call;
+        realFunction = fakeImport("WriteFile", reinterpret_cast<void*>(writeWithinSizeLimit));
+    }
+    callWithNoMemory(DLL_PROCESS_DETACH);
+    EXPECT_EQ(readFile(settingsPath()), c.after);
+    EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
+
+    ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_EQ(getCapacity(historyBuffer), c.loaded);
+    DllMain(module, DLL_PROCESS_DETACH, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InPlaceWriteTest,
+    ::testing::Values(
+        InPlaceCase{"ShorterNumber", "0250", 42, InPlaceFault::None, 0, "42", 42},
+        InPlaceCase{"SameLength", "250", 100, InPlaceFault::None, 0, "100", 100},
+        InPlaceCase{"LongerNumber", "7", 1000, InPlaceFault::None, 0, "1000", 1000},
+        InPlaceCase{"WriteRefused", "0250", 42, InPlaceFault::WriteRefused, 1, "0250", 250},
+        InPlaceCase{"GrowthRefused", "7", 1000, InPlaceFault::WriteRefused, 1, "7", 7},
+        InPlaceCase{"WriteRefusedAfterGrowth", "7", 1000, InPlaceFault::WriteRefused, 2, "7   ",
+                    7},
+        InPlaceCase{"CutRefused", "0250", 42, InPlaceFault::CutRefused, 1, "42 0", 42},
+        InPlaceCase{"FullDiskShorterNumber", "0250", 42, InPlaceFault::SizeLimit, 4, "42", 42},
+        InPlaceCase{"FullDiskLongerNumber", "0250", 4294967295u, InPlaceFault::SizeLimit, 4,
+                    "0250", 250},
+        InPlaceCase{"SizeLimitMidGrowth", "7", 1000, InPlaceFault::SizeLimit, 2, "7 ", 7}),
+    caseName<InPlaceCase>);
 
 // Windows XP and Server 2003 can fail to set up a lock for want of memory.
 // The loader then calls the detach of the refused attach too, which must

@@ -7,7 +7,20 @@
 
 namespace {
 
-using ConfigDialogTest = DialogTest;
+class ConfigDialogTest : public DialogTest {
+protected:
+    // Opens the dialog, types the size and leaves with OK.
+    void chooseSize(const char* typed)
+    {
+        ConfigSession session(plugin.getConfig);
+        const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, IDC_TEXT, typed);
+        ASSERT_TRUE(waitForText(GetDlgItem(dialog, IDC_TEXT), typed));
+        clickButton(dialog, IDOK);
+        ASSERT_TRUE(session.finished());
+    }
+};
 
 // How the operator leaves the dialog after typing a new size.
 enum class Leave { OkButton, EnterKey, CancelButton, EscapeKey, CloseBox };
@@ -177,21 +190,32 @@ TEST_F(ConfigDialogTest, IsModalToTheHubWindowAndShowsTheSizeInForce)
 
 TEST_F(ConfigDialogTest, SizeSetInTheDialogIsSavedAndInForceAfterTheNextLoad)
 {
-    {
-        ConfigSession session(plugin.getConfig);
-        const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
-        ASSERT_NE(dialog, nullptr);
-        typeInto(dialog, IDC_TEXT, "20");
-        ASSERT_TRUE(waitForText(GetDlgItem(dialog, IDC_TEXT), "20"));
-        clickButton(dialog, IDOK);
-        ASSERT_TRUE(session.finished());
-    }
+    chooseSize("20");
     unload();
     EXPECT_EQ(readFile(settingsPath()), "20");
 
     load();
     ASSERT_NE(start(), nullptr);
     expectCapacity(20);
+}
+
+// A settings file held open without sharing at load is left as it is at
+// unload, unless the operator sets a size in that run: that size is saved.
+TEST_F(ConfigDialogTest, SizeSetInARunWhoseFileWasHeldAtLoadIsSaved)
+{
+    unload();
+    writeFile(settingsPath(), "250");
+    const HANDLE holder = CreateFileA(settingsPath().c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    load();
+    CloseHandle(holder);
+    recordingHost = RecordingHost{};
+    ASSERT_NE(start(), nullptr);
+
+    chooseSize("20");
+    unload();
+    EXPECT_EQ(readFile(settingsPath()), "20");
 }
 
 }  // namespace
