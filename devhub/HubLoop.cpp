@@ -13,7 +13,7 @@ namespace {
 constexpr long POLL_MICROSECONDS = 200 * 1000;
 // What one pass sends to one client at most, so that a fast reader of a long
 // reply does not hold up the others.
-constexpr std::size_t MAX_SENT_PER_PASS = 1 << 20;
+constexpr std::size_t MAX_SENT_PER_PASS = 256 * 1024;
 
 std::string socketError(const char* what)
 {

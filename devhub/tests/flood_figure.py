@@ -80,6 +80,8 @@ def measure(bin_dir, rounds):
     try:
         talker = dchub.Client(hub.port).login(b"talk")
         fill_history(talker)
+        # Gone before it could leave 4 MiB of chat unread and be dropped.
+        talker.close()
         alice = dchub.Client(hub.port).login(b"alice")
         figures = {"idle": [], "after one command": [], "during the flood": []}
         for n in range(rounds):
