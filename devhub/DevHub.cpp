@@ -16,6 +16,7 @@
 #include <atomic>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -51,7 +52,9 @@ int serve(CommandLine commandLine)
     std::cout << "listening on 127.0.0.1:" << listeningPort(listener) << std::endl;
     {
         Hub hub(plugins, std::move(commandLine.hub));
+        plugins.deliverWith([&hub](void* user, std::string_view text) { hub.deliver(user, text); });
         runHubLoop(listener, hub, stopRequested);
+        plugins.deliverWith(nullptr);
     }
     closesocket(listener);
     std::cout << "stopped" << std::endl;

@@ -2,6 +2,7 @@
 
 #include "LockKey.h"
 
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
@@ -13,16 +14,11 @@ const char HUB_NAME[] = "Development hub";
 // The nick the hub's own chat messages come from.
 const char HUB_NICK[] = "Hub";
 
-// select() watches at most FD_SETSIZE sockets, the listener among them.
-constexpr std::size_t MAX_SESSIONS = FD_SETSIZE - 1;
 // Connections still logging in beyond this make room for newcomers, those
 // that never answered the lock first, then the oldest: a real client logs in
 // within moments, so whoever holds connections open to lock others out loses
 // them first. Logged-in users have no limit of their own beyond the hub's.
 constexpr std::size_t MAX_PENDING_LOGINS = 64;
-// All output waiting for clients together: the hub stays far from the end of
-// its 2 GiB of address space, whatever its clients leave unread.
-constexpr std::size_t MAX_QUEUED_OUTPUT = 256 * 1024 * 1024;
 
 std::string hubMessage(std::string_view text)
 {
@@ -39,7 +35,7 @@ void reportDeparture(const Session& session)
     if (loggedIn)
         std::cout << session.nick;
     else
-        std::cout << "connection " << session.number;
+        std::cout << "connection " << session.id;
     if (session.dropReason == nullptr)
         std::cout << " left" << std::endl;
     else
@@ -48,42 +44,142 @@ void reportDeparture(const Session& session)
 
 }  // namespace
 
-Hub::Hub(PluginBridge& plugins, HubSettings settings)
+Hub::Hub(HubPlugins& plugins, HubSettings settings)
     : plugins(plugins), settings(std::move(settings))
 {
-    plugins.deliverWith([this](void* user, std::string_view text) { deliver(user, text); });
 }
 
-void Hub::open(SOCKET socket, Clock::time_point now)
+SessionId Hub::open(Clock::time_point now)
 {
     makeRoomForNewcomer();
-    if (liveSessionCount() >= MAX_SESSIONS) {
-        closesocket(socket);
-        return;
-    }
-    bool owned = false;  // once it is, the session closes the socket
+    if (liveSessionCount() >= MAX_SESSIONS)
+        return 0;
     try {
-        const std::uint32_t number = connectionCount + 1;
-        auto session = std::make_unique<Session>(socket, number, makeLock(number), now);
-        owned = true;
-        connectionCount = number;
-        queueMessage(*session, "$Lock " + session->lock + " Pk=devhub|");
-        queueMessage(*session, std::string("$HubName ") + HUB_NAME + "|");
-        sessionList.push_back(std::move(session));
+        const SessionId id = lastId + 1;
+        sessionList.push_back(std::make_unique<Session>(id, makeLock(id), now));
+        lastId = id;
+        Session& session = *sessionList.back();
+        queueMessage(session, "$Lock " + session.lock + " Pk=devhub|");
+        queueMessage(session, std::string("$HubName ") + HUB_NAME + "|");
+        return id;
     } catch (const std::bad_alloc&) {
-        if (!owned)
-            closesocket(socket);
+        return 0;
     }
 }
 
-void Hub::receive(Session& session, const char* bytes, std::size_t count)
+void Hub::receive(SessionId id, const char* bytes, std::size_t count)
 {
-    if (session.gone || session.closeWhenSent)
+    Session* session = find(id);
+    if (session == nullptr || session->gone || session->closeWhenSent)
         return;
     try {
-        session.framer.append(bytes, count);
+        session->framer.append(bytes, count);
+    } catch (const std::bad_alloc&) {
+        drop(*session, "out of memory");
+        return;
+    }
+    handleReceived(*session);
+}
+
+void Hub::closed(SessionId id)
+{
+    if (Session* session = find(id))
+        markGone(*session);  // perhaps in the middle of a message
+}
+
+bool Hub::reading(SessionId id) const
+{
+    const Session* session = find(id);
+    return session != nullptr && !session->gone && !session->closeWhenSent &&
+           !inputWaits(*session);
+}
+
+std::string_view Hub::output(SessionId id) const
+{
+    const Session* session = find(id);
+    return session == nullptr ? std::string_view() : session->output.next();
+}
+
+void Hub::sent(SessionId id, std::size_t count)
+{
+    Session* session = find(id);
+    if (session == nullptr || count == 0)
+        return;
+    session->output.consume(count);
+    queuedBytes -= count;
+    if (session->closeWhenSent && session->output.empty())
+        session->gone = true;
+}
+
+void Hub::tick(Clock::time_point now)
+{
+    for (const auto& session : sessionList) {
+        if (session->inputHeld && !inputWaits(*session))
+            handleReceived(*session);
+    }
+    for (const auto& session : sessionList) {
+        if (session->state != SessionState::LoggedIn &&
+            now - session->opened >= settings.loginTimeout)
+            drop(*session, "login timed out");
+    }
+}
+
+std::vector<SessionId> Hub::removeGone()
+{
+    std::vector<SessionId> removed;
+    for (auto it = sessionList.begin(); it != sessionList.end();) {
+        if (!(*it)->gone) {
+            ++it;
+            continue;
+        }
+        const std::unique_ptr<Session> session = std::move(*it);
+        sessionList.erase(it);
+        removed.push_back(session->id);
+        reportDeparture(*session);
+        if (session->state == SessionState::LoggedIn) {
+            try {
+                broadcast("$Quit " + session->nick + "|");
+            } catch (const std::bad_alloc&) {
+                // Not even the quit could be written: the others keep the
+                // nick in their lists until they reconnect.
+            }
+        }
+        // Telling the others may have dropped one of them: look again.
+        it = sessionList.begin();
+    }
+    return removed;
+}
+
+void Hub::deliver(void* user, std::string_view text)
+{
+    for (const auto& session : sessionList) {
+        if (userReference(*session) == user) {
+            queueMessage(*session, text);
+            return;
+        }
+    }
+}
+
+Session* Hub::find(SessionId id) const
+{
+    const auto it = std::lower_bound(
+        sessionList.begin(), sessionList.end(), id,
+        [](const std::unique_ptr<Session>& session, SessionId wanted) { return session->id < wanted; });
+    return it == sessionList.end() || (*it)->id != id ? nullptr : it->get();
+}
+
+// Handles the session's complete messages until none is left, or its output
+// grew past the bound and the rest waits for it.
+void Hub::handleReceived(Session& session)
+{
+    session.inputHeld = false;
+    try {
         std::string message;
         while (!session.gone && !session.closeWhenSent) {
+            if (inputWaits(session)) {
+                session.inputHeld = true;
+                return;
+            }
             const Framing framing = session.framer.next(message);
             if (framing == Framing::Incomplete)
                 return;
@@ -99,36 +195,9 @@ void Hub::receive(Session& session, const char* bytes, std::size_t count)
     }
 }
 
-void Hub::expireLogins(Clock::time_point now)
+bool Hub::inputWaits(const Session& session) const
 {
-    for (const auto& session : sessionList) {
-        if (session->state != SessionState::LoggedIn &&
-            now - session->opened >= settings.loginTimeout)
-            drop(*session, "login timed out");
-    }
-}
-
-void Hub::removeGone()
-{
-    for (auto it = sessionList.begin(); it != sessionList.end();) {
-        if (!(*it)->gone) {
-            ++it;
-            continue;
-        }
-        const std::unique_ptr<Session> session = std::move(*it);
-        sessionList.erase(it);
-        reportDeparture(*session);
-        if (session->state == SessionState::LoggedIn) {
-            try {
-                broadcast("$Quit " + session->nick + "|");
-            } catch (const std::bad_alloc&) {
-                // Not even the quit could be written: the others keep the
-                // nick in their lists until they reconnect.
-            }
-        }
-        // Telling the others may have dropped one of them: look again.
-        it = sessionList.begin();
-    }
+    return session.output.size() > MAX_OUTPUT_BEFORE_INPUT_WAITS;
 }
 
 void Hub::handle(Session& session, std::string_view message)
@@ -263,23 +332,11 @@ void Hub::chat(Session& session, std::string_view message)
     broadcast(whole);
 }
 
-void Hub::deliver(void* user, std::string_view text)
-{
-    for (const auto& session : sessionList) {
-        if (userReference(*session) == user) {
-            queueMessage(*session, text);
-            return;
-        }
-    }
-}
-
 void Hub::welcome(Session& session)
 {
     std::string text = "Welcome to the development hub, " + session.nick + ".";
-    for (const PluginHelpLine& help : plugins.helpLines()) {
-        if (help.language == "EN")
-            text += "\n" + help.line;
-    }
+    for (const std::string& line : plugins.helpLines("EN"))
+        text += "\n" + line;
     queueMessage(session, hubMessage(text));
 }
 
@@ -313,7 +370,9 @@ void Hub::queueMessage(Session& session, std::string_view message)
         session.output.push(message);
     } catch (const std::bad_alloc&) {
         drop(session, "out of memory");
+        return;
     }
+    queuedBytes += message.size();
 }
 
 // While the message would take all output together over the budget, the
@@ -325,7 +384,7 @@ bool Hub::makeRoomFor(std::size_t size, Session& session)
         drop(session, "too much output waiting");
         return false;
     }
-    while (OutputQueue::total() + size > MAX_QUEUED_OUTPUT) {
+    while (queuedBytes + size > MAX_QUEUED_OUTPUT) {
         Session* largest = &session;
         for (const auto& other : sessionList) {
             if (other->output.size() > largest->output.size())
@@ -379,4 +438,18 @@ Session* Hub::findUser(std::string_view nick, SessionState atLeast)
             return session.get();
     }
     return nullptr;
+}
+
+void Hub::markGone(Session& session)
+{
+    session.gone = true;
+    queuedBytes -= session.output.size();
+    session.output.clear();
+}
+
+void Hub::drop(Session& session, const char* reason)
+{
+    if (!session.gone)
+        session.dropReason = reason;
+    markGone(session);
 }

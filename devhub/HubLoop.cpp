@@ -6,58 +6,83 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr long POLL_MICROSECONDS = 200 * 1000;
 // What one pass sends to one client at most, so that a fast reader of a long
 // reply does not hold up the others.
-constexpr std::size_t MAX_SENT_PER_PASS = 1 << 20;
+constexpr std::size_t MAX_SENT_PER_PASS = 256 * 1024;
 
 std::string socketError(const char* what)
 {
     return std::string(what) + " failed, error " + std::to_string(WSAGetLastError());
 }
 
-void acceptClient(SOCKET listener, Hub& hub)
+static_assert(FD_SETSIZE > MAX_SESSIONS, "select() watches every session and the listener");
+
+// A session's connection.
+struct Connection {
+    SessionId session;
+    SOCKET socket;
+};
+
+void acceptClient(SOCKET listener, Hub& hub, std::vector<Connection>& connections)
 {
     const SOCKET client = accept(listener, nullptr, nullptr);
     if (client == INVALID_SOCKET)
         return;
     u_long nonBlocking = 1;
-    if (ioctlsocket(client, FIONBIO, &nonBlocking) != 0) {
+    SessionId session = 0;
+    if (ioctlsocket(client, FIONBIO, &nonBlocking) == 0)
+        session = hub.open(Clock::now());
+    if (session == 0) {
         closesocket(client);
         return;
     }
-    hub.open(client, Clock::now());
+    connections.push_back({session, client});
 }
 
-void readFrom(Session& session, Hub& hub)
+void readFrom(const Connection& connection, Hub& hub)
 {
     char buffer[8192];
-    const int received = recv(session.socket, buffer, sizeof buffer, 0);
+    const int received = recv(connection.socket, buffer, sizeof buffer, 0);
     if (received > 0)
-        hub.receive(session, buffer, static_cast<std::size_t>(received));
+        hub.receive(connection.session, buffer, static_cast<std::size_t>(received));
     else if (received == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
-        markGone(session);  // closed, perhaps in the middle of a message
+        hub.closed(connection.session);
 }
 
-void writeTo(Session& session)
+void writeTo(const Connection& connection, Hub& hub)
 {
     std::size_t room = MAX_SENT_PER_PASS;
-    while (!session.output.empty() && room > 0) {
-        const std::string_view next = session.output.next();
+    while (room > 0) {
+        const std::string_view next = hub.output(connection.session);
+        if (next.empty())
+            return;
         const int length = static_cast<int>(std::min(next.size(), room));
-        const int sent = send(session.socket, next.data(), length, 0);
+        const int sent = send(connection.socket, next.data(), length, 0);
         if (sent <= 0) {
             if (WSAGetLastError() != WSAEWOULDBLOCK)
-                markGone(session);
+                hub.closed(connection.session);
             return;
         }
-        session.output.consume(static_cast<std::size_t>(sent));
+        hub.sent(connection.session, static_cast<std::size_t>(sent));
         room -= static_cast<std::size_t>(sent);
         if (sent < length)
             return;  // the socket takes no more for now
+    }
+}
+
+// Closes the connections of the sessions the hub let go.
+void closeRemoved(const std::vector<SessionId>& removed, std::vector<Connection>& connections)
+{
+    for (const SessionId session : removed) {
+        const auto it = std::find_if(connections.begin(), connections.end(),
+                                     [session](const Connection& c) { return c.session == session; });
+        closesocket(it->socket);
+        connections.erase(it);
     }
 }
 
@@ -103,38 +128,38 @@ std::uint16_t listeningPort(SOCKET listener)
 
 void runHubLoop(SOCKET listener, Hub& hub, const std::atomic<bool>& stop)
 {
+    std::vector<Connection> connections;
     while (!stop) {
         fd_set readable;
         fd_set writable;
         FD_ZERO(&readable);
         FD_ZERO(&writable);
         FD_SET(listener, &readable);
-        for (const auto& session : hub.sessions()) {
-            if (!session->closeWhenSent)
-                FD_SET(session->socket, &readable);
-            if (!session->output.empty())
-                FD_SET(session->socket, &writable);
+        for (const Connection& connection : connections) {
+            if (hub.reading(connection.session))
+                FD_SET(connection.socket, &readable);
+            if (!hub.output(connection.session).empty())
+                FD_SET(connection.socket, &writable);
         }
         timeval timeout{0, POLL_MICROSECONDS};
         if (select(0, &readable, &writable, nullptr, &timeout) == SOCKET_ERROR) {
             std::cerr << socketError("select") << std::endl;
-            return;
+            break;
         }
 
         if (FD_ISSET(listener, &readable))
-            acceptClient(listener, hub);
-        // Sessions leave only in removeGone, so these passes may iterate.
-        for (const auto& session : hub.sessions()) {
-            if (!session->gone && FD_ISSET(session->socket, &readable))
-                readFrom(*session, hub);
+            acceptClient(listener, hub, connections);
+        for (const Connection& connection : connections) {
+            if (FD_ISSET(connection.socket, &readable))
+                readFrom(connection, hub);
         }
-        for (const auto& session : hub.sessions()) {
-            if (!session->gone && FD_ISSET(session->socket, &writable))
-                writeTo(*session);
-            if (session->closeWhenSent && session->output.empty())
-                session->gone = true;
+        for (const Connection& connection : connections) {
+            if (FD_ISSET(connection.socket, &writable))
+                writeTo(connection, hub);
         }
-        hub.expireLogins(Clock::now());
-        hub.removeGone();
+        hub.tick(Clock::now());
+        closeRemoved(hub.removeGone(), connections);
     }
+    for (const Connection& connection : connections)
+        closesocket(connection.socket);
 }

@@ -2,8 +2,6 @@
 
 namespace {
 
-std::size_t queuedForEveryone = 0;
-
 bool isOrdinary(const std::string& message)
 {
     return message.size() <= MAX_UNREAD_OUTPUT;
@@ -11,24 +9,20 @@ bool isOrdinary(const std::string& message)
 
 }  // namespace
 
-OutputQueue::~OutputQueue()
-{
-    queuedForEveryone -= bytes;
-}
-
 void OutputQueue::push(std::string_view message)
 {
     if (message.empty())
         return;
     messages.emplace_back(message);
     bytes += message.size();
-    queuedForEveryone += message.size();
     if (isOrdinary(messages.back()))
         ordinaryBytes += message.size();
 }
 
 std::string_view OutputQueue::next() const
 {
+    if (messages.empty())
+        return {};
     return std::string_view(messages.front()).substr(sentOfFirst);
 }
 
@@ -36,7 +30,6 @@ void OutputQueue::consume(std::size_t count)
 {
     sentOfFirst += count;
     bytes -= count;
-    queuedForEveryone -= count;
     if (sentOfFirst < messages.front().size())
         return;
     if (isOrdinary(messages.front()))
@@ -47,14 +40,8 @@ void OutputQueue::consume(std::size_t count)
 
 void OutputQueue::clear()
 {
-    queuedForEveryone -= bytes;
     messages.clear();
     sentOfFirst = 0;
     bytes = 0;
     ordinaryBytes = 0;
-}
-
-std::size_t OutputQueue::total()
-{
-    return queuedForEveryone;
 }

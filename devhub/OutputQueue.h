@@ -1,7 +1,6 @@
 #pragma once
 
-// What waits to go to one client, message by message, and what waits for all
-// clients together.
+// What waits to go to one client, message by message.
 //
 // A client that leaves MAX_UNREAD_OUTPUT of ordinary messages unread has
 // stopped reading. A single message longer than that (a long history reply)
@@ -18,11 +17,6 @@ constexpr std::size_t MAX_UNREAD_OUTPUT = 4 * 1024 * 1024;
 
 class OutputQueue {
 public:
-    OutputQueue() = default;
-    ~OutputQueue();
-    OutputQueue(const OutputQueue&) = delete;
-    OutputQueue& operator=(const OutputQueue&) = delete;
-
     bool empty() const { return messages.empty(); }
     // Every byte not yet sent.
     std::size_t size() const { return bytes; }
@@ -30,14 +24,11 @@ public:
     std::size_t unread() const { return ordinaryBytes; }
 
     void push(std::string_view message);
-    // The unsent rest of the first message; the queue must not be empty.
+    // The unsent rest of the first message; empty when the queue is.
     std::string_view next() const;
-    // The socket took `count` bytes of next().
+    // `count` bytes of next() were sent.
     void consume(std::size_t count);
     void clear();
-
-    // Every byte not yet sent, to all clients together.
-    static std::size_t total();
 
 private:
     std::deque<std::string> messages;

@@ -42,17 +42,27 @@ void PluginBridge::deliverWith(std::function<void(void* user, std::string_view t
     host.sendTo = std::move(deliver);
 }
 
-void PluginBridge::publicMessage(std::string_view message) const
+void PluginBridge::publicMessage(std::string_view message)
 {
     for (const PluginLibrary& plugin : plugins)
         plugin.onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
 }
 
-bool PluginBridge::runCommand(std::string_view word, void* user) const
+bool PluginBridge::runCommand(std::string_view word, void* user)
 {
     const PluginCommand* command = findCommand(host, word);
     if (command == nullptr)
         return false;
     callHandler(*command, user);
     return true;
+}
+
+std::vector<std::string> PluginBridge::helpLines(std::string_view language) const
+{
+    std::vector<std::string> lines;
+    for (const PluginHelpLine& help : host.helpLines) {
+        if (help.language == language)
+            lines.push_back(help.line);
+    }
+    return lines;
 }

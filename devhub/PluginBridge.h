@@ -3,6 +3,7 @@
 // The hub's side of its plugins: loads each DLL by the host contract, starts
 // it with the host functions, and passes chat and commands to it.
 
+#include "HubPlugins.h"
 #include "host/HostRegistry.h"
 #include "host/PluginLibrary.h"
 
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-class PluginBridge {
+class PluginBridge final : public HubPlugins {
 public:
     PluginBridge() = default;
     ~PluginBridge();  // unloads the plugins, the last loaded first
@@ -25,14 +26,9 @@ public:
     // Where the plugins' SendTo goes: a user reference and the exact bytes.
     void deliverWith(std::function<void(void* user, std::string_view text)> deliver);
 
-    // Every plugin sees the message, terminator included.
-    void publicMessage(std::string_view message) const;
-
-    // Runs the command a plugin registered under `word` for one user; false
-    // when no plugin did.
-    bool runCommand(std::string_view word, void* user) const;
-
-    const std::vector<PluginHelpLine>& helpLines() const { return host.helpLines; }
+    void publicMessage(std::string_view message) override;
+    bool runCommand(std::string_view word, void* user) override;
+    std::vector<std::string> helpLines(std::string_view language) const override;
 
 private:
     HostRegistry host;

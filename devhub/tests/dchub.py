@@ -18,11 +18,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
 START_SECONDS = 60
 WAIT_SECONDS = 10
+KNOWN_KEYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lock-keys.txt")
 STAMPED_LINE = re.compile(rb"\[(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3})\] (.*)", re.S)
 
 
 def key_for_lock(lock):
-    """The key a client answers to a lock, written from the protocol's rule."""
+    """The key a client answers to a lock, written from the protocol's rule.
+    It and the hub's own are checked against the table in lock-keys.txt."""
     key = bytearray()
     for i, byte in enumerate(lock):
         value = lock[0] ^ lock[-1] ^ lock[-2] ^ 5 if i == 0 else byte ^ lock[i - 1]
@@ -34,6 +36,17 @@ def key_for_lock(lock):
         else:
             escaped.append(value)
     return bytes(escaped)
+
+
+def known_keys():
+    """The (lock, key, what the row shows) rows of lock-keys.txt."""
+    rows = []
+    with open(KNOWN_KEYS) as table:
+        for line in table:
+            if line.strip() and not line.startswith("#"):
+                lock, key, shows = line.split(None, 2)
+                rows.append((bytes.fromhex(lock), bytes.fromhex(key), shows.strip()))
+    return rows
 
 
 def history_lines(reply):

@@ -34,6 +34,15 @@ def fill_history(talker, count=100):
     return lines
 
 
+class KeyTest(unittest.TestCase):
+    def test_the_scripted_clients_answer_every_known_lock_as_the_hub_does(self):
+        rows = dchub.known_keys()
+        self.assertTrue(rows)
+        for lock, key, shows in rows:
+            with self.subTest(shows=shows):
+                self.assertEqual(dchub.key_for_lock(lock), key)
+
+
 class HubTest(unittest.TestCase):
     plugins = ("history.dll",)
     options = ()
@@ -351,6 +360,24 @@ class AbuseTest(HubTest):
             talker.chat(text)
             talker.wait_for(b"<talker> " + text)
         self.assertTrue(stalled.wait_closed(30))
+
+    def test_a_flood_of_commands_waits_for_its_sender_to_read_while_others_chat(self):
+        talker = self.login(b"talker")
+        for n in range(100):
+            talker.chat(b"%03d %s" % (n, b"y" * 100))
+        talker.sync()
+        # 600 replies of 14 kB, and the flooder reads none of them for now.
+        flooder = self.connect(receive_buffer=4096).login(b"flood")
+        flooder.send(b"<flood> !history|" * 600 + b"<flood> after the flood|")
+        for n in range(20):
+            talker.chat(b"meanwhile %d" % n)
+            talker.wait_for(b"<talker> meanwhile %d" % n)
+        talker.sync()
+        self.assertNotIn(b"after the flood", talker.received)
+        # Read, every command is answered, and then the rest is handled.
+        flooder.wait_for(b"<flood> after the flood", 60)
+        self.assertEqual(flooder.received.count(b"|<VivuvozIzuzOr> "), 600)
+        talker.wait_for(b"<flood> after the flood")
 
     def test_clients_that_ask_for_long_replies_and_stop_reading_cost_only_their_connections(self):
         talker = self.login(b"talker")

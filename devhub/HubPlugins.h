@@ -1,0 +1,23 @@
+#pragma once
+
+// What the hub asks of its plugins. PluginBridge is the real one, with DLLs
+// behind it; the hub's own tests put a fake in its place.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class HubPlugins {
+public:
+    // Every plugin sees the message, terminator included.
+    virtual void publicMessage(std::string_view message) = 0;
+    // Runs the command a plugin registered under `word` for one user; false
+    // when no plugin did. What the plugin sends meanwhile goes to
+    // Hub::deliver.
+    virtual bool runCommand(std::string_view word, void* user) = 0;
+    // The help lines the plugins registered in one language ("EN").
+    virtual std::vector<std::string> helpLines(std::string_view language) const = 0;
+
+protected:
+    ~HubPlugins() = default;
+};
