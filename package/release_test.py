@@ -184,8 +184,22 @@ class DllTest(unittest.TestCase):
 
 
 class ZipTest(unittest.TestCase):
-    NAMES = ["history.dll", "operator-guide.txt", "LICENSE.txt",
+    NAMES = ["history.dll", "operator-guide.txt", "operator-guide-ro.txt", "LICENSE.txt",
              "NOTICE-gcc-runtime.txt", "NOTICE-mingw-w64-runtime.txt"]
+    HELP_LINES = [b'"shows the last 100 lines of mainchat"',
+                  b'"afiseaza ultimele 100 mesaje din mainchat"']
+    # Each guide's own prose that the operator must find in it, whatever
+    # its line breaks.
+    GUIDES = {
+        "operator-guide.txt": HELP_LINES + [
+            b"ANSI code page",
+            b"NOTICE-gcc-runtime.txt and NOTICE-mingw-w64-runtime.txt",
+        ],
+        "operator-guide-ro.txt": HELP_LINES + [
+            b"pagina de cod ANSI",
+            b"NOTICE-gcc-runtime.txt si NOTICE-mingw-w64-runtime.txt",
+        ],
+    }
 
     @classmethod
     def setUpClass(cls):
@@ -198,7 +212,7 @@ class ZipTest(unittest.TestCase):
     def test_is_named_for_the_version(self):
         self.assertEqual(os.path.basename(ZIP), f"history-{VERSION}-win32.zip")
 
-    def test_holds_the_dll_guide_licence_and_notices_in_that_order(self):
+    def test_holds_the_dll_guides_licence_and_notices_in_that_order(self):
         self.assertEqual(self.archive.namelist(), self.NAMES)
         self.assertEqual(self.archive.read("history.dll"), read(DLL))
         self.assertEqual(self.archive.read("LICENSE.txt"), crlf(read(LICENSE)))
@@ -239,8 +253,9 @@ class ZipTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertNotRegex(self.archive.read(name), rb"(?<!\r)\n")
 
-    def test_guide_names_what_the_plugin_shows(self):
-        guide = self.archive.read("operator-guide.txt")
+    # What the plugin shows and the commands an operator types, the same in
+    # both guides and each ending its line.
+    def test_guides_name_what_the_plugin_shows(self):
         texts = [
             f'"History {VERSION} plugin by quellmor"'.encode(),
             f'"history {VERSION} configuration"'.encode(),
@@ -249,15 +264,26 @@ class ZipTest(unittest.TestCase):
             b"history.ini",
             b"Windows XP SP3",
             b"VirtualStore",
-            b"ANSI code page",
             b"SHA256SUMS",
             f"certutil -hashfile history-{VERSION}-win32.zip SHA256\r\n".encode(),
             f"Get-FileHash history-{VERSION}-win32.zip -Algorithm SHA256\r\n".encode(),
-            b"NOTICE-gcc-runtime.txt and\r\nNOTICE-mingw-w64-runtime.txt",
         ]
-        for text in texts:
-            with self.subTest(text):
-                self.assertIn(text, guide)
+        for name, prose in self.GUIDES.items():
+            guide = self.archive.read(name)
+            flowing = b" ".join(guide.split())
+            for text in texts:
+                with self.subTest(name, text=text):
+                    self.assertIn(text, guide)
+            for text in prose:
+                with self.subTest(name, text=text):
+                    self.assertIn(text, flowing)
+
+    # Notepad reads a text without a byte order mark in the machine's ANSI
+    # code page, and only ASCII reads the same in every one.
+    def test_guides_are_plain_ascii(self):
+        for name in self.GUIDES:
+            with self.subTest(name):
+                self.assertTrue(self.archive.read(name).isascii())
 
 
 if __name__ == "__main__":
