@@ -11,6 +11,8 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET i686-w64-windows-gnu)
 set(CMAKE_CXX_COMPILER_TARGET i686-w64-windows-gnu)
 set(CMAKE_RC_COMPILER ${triple}-windres)
+# The checks that read the built DLL read it as the GCC build's do.
+set(CMAKE_OBJDUMP /usr/bin/${triple}-objdump CACHE FILEPATH "")
 
 # Clang finds a GCC installation only in a folder named for a plain version,
 # which Debian's thread-model folders (12-win32) are not; without it clang
