@@ -23,7 +23,7 @@ bool parseDecimal(const char* text, unsigned long largest, unsigned long& value)
 bool parseOption(const char* name, const char* value, CommandLine& parsed)
 {
     if (std::strcmp(name, "--reserve-nick") == 0 && *value != '\0') {
-        parsed.hub.pluginNicks.emplace_back(value);
+        parsed.hub.reservedNicks.emplace_back(value);
         return true;
     }
     unsigned long seconds = 0;

@@ -262,7 +262,7 @@ bool Hub::isReserved(std::string_view nick) const
 {
     if (sameNick(nick, HUB_NICK))
         return true;
-    for (const std::string& reserved : settings.pluginNicks) {
+    for (const std::string& reserved : settings.reservedNicks) {
         if (sameNick(nick, reserved))
             return true;
     }

@@ -26,9 +26,10 @@ constexpr std::size_t MAX_OUTPUT_BEFORE_INPUT_WAITS = 1024 * 1024;
 constexpr std::size_t MAX_QUEUED_OUTPUT = 256 * 1024 * 1024;
 
 struct HubSettings {
-    // No user may log in as one of these, nor as the hub: they are the nicks
-    // the plugins speak with (the history plugin's by default).
-    std::vector<std::string> pluginNicks{"VivuvozIzuzOr"};
+    // --reserve-nick: no user may log in as one of these, nor as the hub.
+    // They are the nicks the plugins speak with (the history plugin's by
+    // default).
+    std::vector<std::string> reservedNicks{"VivuvozIzuzOr"};
     // A connection that has not logged in by then is closed.
     std::chrono::seconds loginTimeout{30};
 };
