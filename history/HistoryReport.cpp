@@ -2,7 +2,7 @@
 
 #include "Terminator.h"
 
-#include "Version.h"
+#include "ProductTexts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,8 +13,7 @@
 
 namespace {
 
-const char BANNER[] =
-    "<VivuvozIzuzOr> history plugin for Tivora version " HISTORY_VERSION " by quellmor\n";
+const char BANNER[] = HISTORY_BANNER;
 const char EMPTY_REPORT[] = "There are currently no recorded chatter in the history list.|";
 const char HEADER_START[] = "Here are the last ";
 const char HEADER_END[] = " lines of mainchat.";

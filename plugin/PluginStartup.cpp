@@ -4,14 +4,11 @@
 
 #include "module/ProcessState.h"
 
-#include "Version.h"
+#include "ProductTexts.h"
 
 namespace {
 
-const char DESCRIPTION[] = "History " HISTORY_VERSION " plugin by quellmor";
-// Both lines name 100 whatever the capacity: hosts show them as registered.
-const char ENGLISH_HELP[] = "!history\t\t\t-\tshows the last 100 lines of mainchat";
-const char ROMANIAN_HELP[] = "!history\t\t\t-\tafiseaza ultimele 100 mesaje din mainchat";
+const char DESCRIPTION[] = HISTORY_DESCRIPTION;
 
 template <typename Function>
 Function resolveHostFunction(HostFunctionResolver resolve, const char* name)
@@ -36,9 +33,9 @@ bool registerWithHost(HostFunctionResolver resolve)
         return false;
     // The host answers the two registrations differently: -1 fails the
     // first, 0 fails the second.
-    if (hostBindings.registerHelpString("EN", ENGLISH_HELP, 0) == -1)
+    if (hostBindings.registerHelpString("EN", HISTORY_ENGLISH_HELP, 0) == -1)
         return false;
-    return hostBindings.registerHelpString("RO", ROMANIAN_HELP, 0) != 0;
+    return hostBindings.registerHelpString("RO", HISTORY_ROMANIAN_HELP, 0) != 0;
 }
 
 }  // namespace

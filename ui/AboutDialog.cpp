@@ -4,40 +4,11 @@
 
 #include "module/ProcessState.h"
 
-#include "Version.h"
+#include "ProductTexts.h"
 
 namespace {
 
-// Broken into lines that fit the edit box, which neither wraps them nor
-// shows a scroll bar; the arrow keys reach the lines below.
-const char ABOUT_TEXT[] =
-    "history plugin for Tivora, version " HISTORY_VERSION "\r\n"
-    "Keeps the newest main chat lines with the time they were said\r\n"
-    "and sends them privately to any user who types !history.\r\n"
-    "\r\n"
-    HISTORY_COPYRIGHT "\r\n"
-    "\r\n"
-    "Permission is hereby granted, free of charge, to any person\r\n"
-    "obtaining a copy of this software and associated documentation\r\n"
-    "files (the \"Software\"), to deal in the Software without\r\n"
-    "restriction, including without limitation the rights to use,\r\n"
-    "copy, modify, merge, publish, distribute, sublicense, and/or\r\n"
-    "sell copies of the Software, and to permit persons to whom the\r\n"
-    "Software is furnished to do so, subject to the following\r\n"
-    "conditions:\r\n"
-    "\r\n"
-    "The above copyright notice and this permission notice shall be\r\n"
-    "included in all copies or substantial portions of the\r\n"
-    "Software.\r\n"
-    "\r\n"
-    "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY\r\n"
-    "KIND, EXPRESS OR IMPLIED, INCLUDING BUT NOT LIMITED TO THE\r\n"
-    "WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR\r\n"
-    "PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS\r\n"
-    "OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR\r\n"
-    "OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR\r\n"
-    "OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE\r\n"
-    "SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.";
+const char ABOUT_TEXT[] = HISTORY_ABOUT_TEXT;
 
 // A multi-line edit box takes every key, and on Escape posts WM_CLOSE to its
 // dialog, which would close this one. Left to the dialog manager, Escape

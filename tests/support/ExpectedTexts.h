@@ -5,7 +5,7 @@
 // the build, so that a new version needs no test edit and every text stays
 // checked.
 
-#include "Version.h"
+#include "ProductTexts.h"
 
 #include <string>
 
