@@ -18,7 +18,9 @@
 
 namespace {
 
-const std::string LONG_LINE = "<carol> " + std::string(200, 'x') + " | and the end";
+const std::string ORDINARY_LINE = "<carol> " + std::string(200, 'x') + " | and the end";
+// Copied into its block before the lock is taken.
+const std::string LONG_LINE = "<dave> " + std::string(LONG_LINE_BYTES, 'y') + " | and the end";
 
 // The texts after appending line to a buffer that held before.
 std::vector<std::string> afterAppending(std::vector<std::string> before, std::uint32_t capacity,
@@ -52,32 +54,46 @@ class AllocationFailureTest : public ::testing::TestWithParam<BufferState> {
 protected:
     void SetUp() override { fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45}; }
     void TearDown() override { stopFailingAllocations(); }
+
+    // Fails each allocation that storing line makes, in turn; records how
+    // many there were under `property`.
+    void failEachAllocationOfStoring(const std::string& line, const char* property)
+    {
+        unsigned long n = 1;
+        for (;; ++n) {
+            HistoryBuffer buffer;
+            fill(buffer, GetParam());
+            const std::vector<std::string> before = storedTexts(buffer);
+
+            failNthAllocation(n);
+            const bool stored = appendLine(buffer, line.c_str());
+            const bool failed = stopFailingAllocations();
+            ASSERT_NE(stored, failed) << "allocation " << n;
+            if (!failed) {
+                EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, line));
+                break;
+            }
+
+            EXPECT_EQ(storedTexts(buffer), before) << "allocation " << n;
+            EXPECT_TRUE(appendLine(buffer, "<n> next"));
+            EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, "<n> next"))
+                << "allocation " << n;
+        }
+        RecordProperty(property, std::to_string(n - 1));
+        EXPECT_GT(n, 1u) << "storing a line allocated nothing";
+    }
 };
 
+// An ordinary line's block is allocated under the lock, a long one's before
+// it is taken: either way the line is lost alone.
 TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWorks)
 {
-    unsigned long n = 1;
-    for (;; ++n) {
-        HistoryBuffer buffer;
-        fill(buffer, GetParam());
-        const std::vector<std::string> before = storedTexts(buffer);
-
-        failNthAllocation(n);
-        const bool stored = appendLine(buffer, LONG_LINE.c_str());
-        const bool failed = stopFailingAllocations();
-        ASSERT_NE(stored, failed) << "allocation " << n;
-        if (!failed) {
-            EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, LONG_LINE));
-            break;
-        }
-
-        EXPECT_EQ(storedTexts(buffer), before) << "allocation " << n;
-        EXPECT_TRUE(appendLine(buffer, "<n> next"));
-        EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, "<n> next"))
-            << "allocation " << n;
+    {
+        SCOPED_TRACE("an ordinary line");
+        failEachAllocationOfStoring(ORDINARY_LINE, "allocationsFailed");
     }
-    RecordProperty("allocationsFailed", std::to_string(n - 1));
-    EXPECT_GT(n, 1u) << "storing a line allocated nothing";
+    SCOPED_TRACE("a long line");
+    failEachAllocationOfStoring(LONG_LINE, "allocationsFailedLongLine");
 }
 
 // So the report can be written with memory exhausted, into a block the

@@ -124,4 +124,88 @@ TEST(HistoryBufferTest, StoresTheBytesItIsGiven)
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }
 
+// A line of the given length, its bytes varied and a "|" every 97 of them,
+// so that one stored out of place, or cut, shows.
+std::string variedLine(std::size_t length)
+{
+    std::string line = "<a> ";
+    for (std::size_t i = line.size(); i < length; ++i)
+        line += i % 97 == 0 ? '|' : static_cast<char>('a' + i % 23);
+    return line;
+}
+
+struct LongLineCase {
+    const char* name;
+    LocalTime time;
+    const char* stamp;
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LongLineTest : public ::testing::TestWithParam<LongLineCase> {
+protected:
+    void TearDown() override { fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45}; }
+};
+
+// A long line is copied into its block before its stamp is known; it is
+// stored whole behind a stamp of any length, as an ordinary one is.
+TEST_P(LongLineTest, StoresTheLineWholeBehindItsStamp)
+{
+    fixedLocalTime = GetParam().time;
+    for (const std::size_t length :
+         {LONG_LINE_BYTES - 1, LONG_LINE_BYTES, LONG_LINE_BYTES + 1, 3 * LONG_LINE_BYTES}) {
+        SCOPED_TRACE(length);
+        HistoryBuffer buffer;
+        const std::string line = variedLine(length);
+        EXPECT_TRUE(appendLine(buffer, line.data(), line.size()));
+        EXPECT_EQ(storedTexts(buffer), std::vector<std::string>{GetParam().stamp + line});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, LongLineTest,
+    ::testing::Values(
+        LongLineCase{"FourDigitYear", {2007, 3, 5, 9, 4, 7, 45}, "[05-03-2007 09:04:07.045] "},
+        LongLineCase{"ThreeDigitYear", {987, 10, 10, 10, 10, 10, 10}, "[10-10-987 10:10:10.010] "},
+        LongLineCase{"FiveDigitYear", {10000, 1, 1, 0, 0, 0, 0}, "[01-01-10000 00:00:00.000] "},
+        LongLineCase{"Longest",
+                     {65535, 65535, 65535, 65535, 65535, 65535, 65535},
+                     "[65535-65535-65535 65535:65535:65535.65535] "}),
+    caseName<LongLineCase>);
+
+// Long and ordinary lines keep the buffer's count and order alike. A long
+// line that an append drops is handed back whole, not freed, so that its
+// caller can free it once the lock is released; an ordinary one is freed.
+TEST(HistoryBufferTest, HandsBackTheLongLineItDrops)
+{
+    HistoryBuffer buffer;
+    setCapacity(buffer, 2);
+    std::vector<std::string> kept;
+    for (const std::string& line : {variedLine(LONG_LINE_BYTES), std::string("<b> short"),
+                                    variedLine(2 * LONG_LINE_BYTES), std::string("<c> short"),
+                                    std::string("<d> short")}) {
+        SCOPED_TRACE(line.size());
+        PendingLine pending;
+        ASSERT_TRUE(prepareLine(pending, line.data(), line.size()));
+        EntryBlock dropped;
+        ASSERT_TRUE(storeLine(buffer, pending, dropped));
+        kept.push_back(FIXED_STAMP + line);
+        if (kept.size() > 2) {
+            if (kept.front().size() >= LONG_LINE_BYTES) {
+                ASSERT_NE(dropped, nullptr);
+                EXPECT_EQ(std::string(entryText(*dropped), dropped->size), kept.front());
+            } else {
+                EXPECT_EQ(dropped, nullptr);
+            }
+            kept.erase(kept.begin());
+        } else {
+            EXPECT_EQ(dropped, nullptr);
+        }
+        EXPECT_EQ(storedTexts(buffer), kept);
+    }
+}
+
 }  // namespace
