@@ -111,6 +111,12 @@ def routine_ratios(rows):
          best >= 1.15)
 
 
+def huge_line_ratios(dll):
+    beyond = dll["hugeLine.waitBeyondEviction"]
+    show("DLL longest short call beside 64 MiB stores, less an eviction / a store", beyond,
+         "<= 0.1", beyond <= 0.1)
+
+
 def main():
     listed, store = store_medians(sys.argv[1])
     if len(sys.argv) == 2:
@@ -124,6 +130,7 @@ def main():
     wait_ratios(dll, rows)
     memory_ratios(rows)
     routine_ratios(rows)
+    huge_line_ratios(dll)
 
 
 if __name__ == "__main__":
