@@ -4,13 +4,17 @@
 // waits while a long reply is built; then, over stores of 100 to 1,000,000
 // lines, the reply, that wait, the longest chat call in as long a window with
 // no reply running, and the memory the lines take; then chat while four
-// threads reply at once. Given another build of the DLL (dll_benchmark
-// other.dll, beside this program), the figures over store sizes are taken on
-// it too, in the same run. Each figure of ours stands beside a
+// threads reply at once; last, how long a short chat line waits while 64 MiB
+// lines are stored on another thread. Each figure of ours stands beside a
 // baseline of the same platform calls measured in the same run, because the
 // platform's heap and critical sections set their own pace when threads
 // contend (under Wine much more than under Windows). Figures are medians of
 // repeated runs timed with QueryPerformanceCounter.
+//
+// Usage: dll_benchmark [--other=DLL] [group...]
+//   the groups named (see FIGURE_GROUPS), or every one; with --other, the
+//   figures over store sizes and of concurrent replies are taken on another
+//   build of the DLL too, beside this program, in the same run.
 
 #include "host/HostRegistry.h"
 #include "host/PluginLibrary.h"
@@ -52,9 +56,19 @@ const int REPLY_REPETITIONS = 21;
 // A short reply takes microseconds, so each of its repetitions times many.
 const int SHORT_REPLIES_PER_REPETITION = 1000;
 // More calls than the chat thread makes while one reply is built, of a
-// million lines too.
+// million lines too, or while a run of huge lines is stored.
 const std::size_t MOST_CHAT_CALLS = 1 << 20;
 const std::uint32_t SWEPT_LINES[] = {100, 1000, 10000, 100000, 1000000};
+// A short chat line beside 64 MiB ones, in a store of the default capacity.
+const char SHORT_MESSAGE[] = "<carol> a short line beside a huge one!|";
+const std::int32_t SHORT_MESSAGE_LENGTH = sizeof SHORT_MESSAGE - 1;
+static_assert(SHORT_MESSAGE_LENGTH == 40);
+const std::size_t HUGE_LINE_BYTES = std::size_t{64} << 20;
+// Runs of huge lines stored one after another, and how many each stores.
+// Short lines evict each soon after it is stored, so that few are held at
+// once, as the address space requires.
+const int HUGE_LINE_RUNS = 9;
+const int HUGE_LINES_PER_RUN = 3;
 
 // Read after each copy, so that no copy can be left out as unused.
 volatile char sink;
@@ -639,18 +653,144 @@ bool measureConcurrentReplies(const char* dll, const char* row)
     return true;
 }
 
+DWORD WINAPI callOnce(void* context)
+{
+    (*static_cast<const std::function<void()>*>(context))();
+    return 0;
+}
+
+// Calls `call` on a thread of its own and waits for it.
+void callOnAnotherThread(const std::function<void()>& call)
+{
+    const HANDLE thread = CreateThread(nullptr, 0, callOnce,
+                                       const_cast<std::function<void()>*>(&call), 0, nullptr);
+    if (thread == nullptr) {
+        std::fprintf(stderr, "dll_benchmark: cannot start a thread\n");
+        std::exit(1);
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
+// The longest of as many short-line calls that evict a huge line as a run
+// stores huge lines, in seconds: the same statistic as the longest short call
+// of a run. For each, a huge line stored by another thread, as in the run
+// (freeing a block another processor filled costs about a half more), then
+// as many short lines as the store holds, the last of which evicts it.
+double longestEvictingCall(const std::function<void()>& sayShort,
+                           const std::function<void()>& sayHuge)
+{
+    double longest = 0;
+    for (int i = 0; i < HUGE_LINES_PER_RUN; ++i) {
+        callOnAnotherThread(sayHuge);
+        for (std::uint32_t j = 1; j < DEFAULT_LINES; ++j)
+            sayShort();
+        const double start = now();
+        sayShort();
+        longest = std::max(longest, now() - start);
+    }
+    return longest;
+}
+
+// How long a short line waits while 64 MiB lines are stored one after
+// another on another thread, beside one such store and beside what the calls
+// that evict a huge line pay to free it, with no store beside them.
+bool measureHugeLines()
+{
+    PluginCopy copy(DEFAULT_LINES, "history.dll");
+    if (!startCopy(copy))
+        return false;
+    const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
+    const std::string huge = "<bob> " + std::string(HUGE_LINE_BYTES - 6, 'x') + "|";
+    const auto sayShort = [onPublicMessage] {
+        onPublicMessage(nullptr, SHORT_MESSAGE, SHORT_MESSAGE_LENGTH);
+    };
+    const auto sayHuge = [onPublicMessage, &huge] {
+        onPublicMessage(nullptr, huge.data(), static_cast<std::int32_t>(huge.size()));
+    };
+    for (std::uint32_t i = 0; i < DEFAULT_LINES; ++i)
+        sayShort();
+
+    std::vector<double> stores;
+    const auto storeHugeLines = [&stores, &sayHuge] {
+        for (int i = 0; i < HUGE_LINES_PER_RUN; ++i) {
+            const double start = now();
+            sayHuge();
+            stores.push_back(now() - start);
+        }
+    };
+    const double longest = chatWaitDuringReply(sayShort, storeHugeLines, HUGE_LINE_RUNS).longest;
+    std::vector<double> evictions;
+    for (int r = 0; r < HUGE_LINE_RUNS; ++r)
+        evictions.push_back(longestEvictingCall(sayShort, sayHuge));
+
+    const double store = median(stores);
+    const double eviction = median(evictions);
+    print("hugeLine.store", store * 1e3, "ms", 2);
+    print("hugeLine.longestShortCall", longest * 1e3, "ms", 2);
+    print("hugeLine.longestEvictingCall", eviction * 1e3, "ms", 2);
+    print("hugeLine.waitBeyondEviction", (longest - eviction) / store, "fraction", 3);
+    return true;
+}
+
+// Another build of the DLL, measured beside this one; null for none.
+const char* otherDll = nullptr;
+
+bool measureConcurrent()
+{
+    return measureConcurrentReplies("history.dll", "chat.ours.waitDuring4x5Replies") &&
+           (otherDll == nullptr ||
+            measureConcurrentReplies(otherDll, "chat.other.waitDuring4x5Replies"));
+}
+
+bool measureStoreRows()
+{
+    printRowHeader();
+    return measureStoreSizes(otherDll);
+}
+
+const struct {
+    const char* name;
+    bool (*measure)();
+} FIGURE_GROUPS[] = {{"chat", measureLongHistory},
+                     {"reply100", measureDefaultHistory},
+                     {"concurrent", measureConcurrent},
+                     {"stores", measureStoreRows},
+                     {"hugeLine", measureHugeLines}};
+
+const char OTHER_OPTION[] = "--other=";
+
+bool isOption(const char* argument)
+{
+    return std::strncmp(argument, OTHER_OPTION, sizeof OTHER_OPTION - 1) == 0;
+}
+
+// Whether the group is to be measured: named, or no group named at all.
+bool named(const char* group, int argc, char** argv)
+{
+    bool anyNamed = false;
+    for (int i = 1; i < argc; ++i) {
+        if (isOption(argv[i]))
+            continue;
+        anyNamed = true;
+        if (std::strcmp(argv[i], group) == 0)
+            return true;
+    }
+    return !anyNamed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const char* const other = argc > 1 ? argv[1] : nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (isOption(argv[i]))
+            otherDll = argv[i] + sizeof OTHER_OPTION - 1;
+    }
     std::printf("%-34s %14s %s\n", "figure", "median", "unit");
-    if (!measureLongHistory() || !measureDefaultHistory())
-        return 1;
-    if (!measureConcurrentReplies("history.dll", "chat.ours.waitDuring4x5Replies"))
-        return 1;
-    if (other != nullptr && !measureConcurrentReplies(other, "chat.other.waitDuring4x5Replies"))
-        return 1;
-    printRowHeader();
-    return measureStoreSizes(other) ? 0 : 1;
+    for (const auto& group : FIGURE_GROUPS) {
+        if (named(group.name, argc, argv) && !group.measure())
+            return 1;
+    }
+    return 0;
 }

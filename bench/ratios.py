@@ -108,6 +108,12 @@ def before_after(dll, rows):
          dll["chat.other.waitDuring4x5Replies"])
 
 
+def huge_line_ratios(dll):
+    beyond = dll["hugeLine.waitBeyondEviction"]
+    show("DLL longest short call beside 64 MiB stores, less an eviction / a store", beyond,
+         "<= 0.1", beyond <= 0.1)
+
+
 def main():
     listed, store = store_medians(sys.argv[1])
     if len(sys.argv) == 2:
@@ -121,6 +127,7 @@ def main():
     wait_ratios(dll, rows)
     memory_ratios(rows)
     before_after(dll, rows)
+    huge_line_ratios(dll)
 
 
 if __name__ == "__main__":

@@ -47,7 +47,7 @@ echo "== DLL under Wine (median of repeated runs)"
 if [ -n "$other" ]; then
   cp "$other" build/windows/bin/history_other.dll
 fi
-(cd build/windows/bin && "$root/scripts/wine-run.sh" dll_benchmark.exe ${other:+history_other.dll}) |
+(cd build/windows/bin && "$root/scripts/wine-run.sh" dll_benchmark.exe ${other:+--other=history_other.dll}) |
   tr -d '\r' |
   tee "$results/dll.txt"
 
