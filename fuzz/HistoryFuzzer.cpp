@@ -131,7 +131,8 @@ void checkAgainstModel(HistoryBuffer& buffer, const Model& model)
         require(std::string(record.text, record.size) == text, "stored text");
         const auto found = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
         require(record.terminators == found, "terminators of a record");
-        textBytes += text.size();
+        require(record.text[-1] == '\n', "the line feed before a record's text");
+        textBytes += 1 + text.size();
         terminators += found;
         ++index;
     });

@@ -11,9 +11,10 @@
 
 namespace {
 
-// Room for the header of a record of any line a chunk is made for, and its
-// longest stamp.
-constexpr std::size_t LONGEST_RECORD_START = 2 * LONGEST_VARINT + LONGEST_STAMP;
+// Room for what a record of any line adds to it in an ordinary chunk: its
+// line feed, its longest stamp and its mark. A line longer than an ordinary
+// chunk holds with these gets a chunk of its own, and that is larger.
+constexpr std::size_t LONGEST_RECORD_START = 1 + LONGEST_STAMP + sizeof(IndexMark);
 
 // The longest line that always fits in an ordinary chunk, whatever its stamp.
 constexpr std::size_t LONGEST_SHARED_LINE =
@@ -22,7 +23,7 @@ constexpr std::size_t LONGEST_SHARED_LINE =
 HistoryChunk* newChunk(void* block, std::size_t size, std::size_t begin)
 {
     auto* const chunk = static_cast<HistoryChunk*>(block);
-    *chunk = {nullptr, nullptr, size, begin, begin};
+    *chunk = {nullptr, nullptr, size, begin, 0, 0};
     return chunk;
 }
 
@@ -45,15 +46,15 @@ void retire(HistoryBuffer& buffer, HistoryChunk* chunk)
 
 void dropOldest(HistoryBuffer& buffer)
 {
-    HistoryRecord oldest;
-    const char* const after = readRecord(chunkBytes(buffer.head) + buffer.headAt, oldest);
-    buffer.textBytes -= oldest.size;
-    buffer.terminators -= oldest.terminators;
-    buffer.headAt = static_cast<std::size_t>(after - chunkBytes(buffer.head));
-    if (buffer.headAt == buffer.head->end && buffer.head != buffer.tail) {
+    const RecordMark start = recordStart(buffer.head, buffer.headRecord);
+    const RecordMark end = recordEnd(buffer.head, buffer.headRecord);
+    buffer.textBytes -= end.end - start.end;
+    buffer.terminators -= end.terminators - start.terminators;
+    ++buffer.headRecord;
+    if (buffer.headRecord == buffer.head->records && buffer.head != buffer.tail) {
         HistoryChunk* const emptied = buffer.head;
         buffer.head = emptied->next;
-        buffer.headAt = buffer.head->begin;
+        buffer.headRecord = 0;
         retire(buffer, emptied);
     }
 }
@@ -62,19 +63,29 @@ void linkChunk(HistoryBuffer& buffer, HistoryChunk* chunk)
 {
     if (buffer.tail == nullptr) {
         buffer.head = chunk;
-        buffer.headAt = chunk->begin;
+        buffer.headRecord = 0;
     } else {
         buffer.tail->next = chunk;
     }
     buffer.tail = chunk;
 }
 
-// The chunk with room for `bytes` more at its end: the newest, or one linked
-// after it. Null when none can be had.
+// The free bytes between an ordinary chunk's last record and its index; a
+// chunk of one's own line has none.
+std::size_t roomIn(const HistoryChunk* chunk)
+{
+    if (isOwnChunk(chunk))
+        return 0;
+    const std::size_t indexBytes = chunk->records * sizeof(IndexMark);
+    return chunk->size - indexBytes - recordStart(chunk, chunk->records).end;
+}
+
+// The chunk with room for `bytes` more records and their mark: the newest,
+// or one linked after it. Null when none can be had.
 HistoryChunk* chunkWithRoom(HistoryBuffer& buffer, std::size_t bytes)
 {
     HistoryChunk* const tail = buffer.tail;
-    if (tail != nullptr && tail->size - tail->end >= bytes)
+    if (tail != nullptr && roomIn(tail) >= bytes + sizeof(IndexMark))
         return tail;
     void* block = buffer.spare;
     buffer.spare = nullptr;
@@ -87,11 +98,9 @@ HistoryChunk* chunkWithRoom(HistoryBuffer& buffer, std::size_t bytes)
     return chunk;
 }
 
-char* putRecordStart(char* at, std::size_t size, std::size_t terminators, const char* stamp,
-                     std::size_t stampSize)
+char* putRecordStart(char* at, const char* stamp, std::size_t stampSize)
 {
-    at = putVarint(at, size);
-    at = putVarint(at, terminators);
+    *at++ = '\n';
     std::memcpy(at, stamp, stampSize);
     return at + stampSize;
 }
@@ -102,27 +111,27 @@ void placeInOwnChunk(HistoryBuffer& buffer, const PreparedLine& prepared, const 
                      std::size_t stampSize)
 {
     HistoryChunk* const chunk = prepared.chunk;
-    const std::size_t size = stampSize + prepared.length;
-    const std::size_t start = recordHeaderSize(size, prepared.terminators) + stampSize;
-    chunk->begin = chunk->size - prepared.length - start;
-    chunk->end = chunk->size;
-    putRecordStart(chunkBytes(chunk) + chunk->begin, size, prepared.terminators, stamp,
-                   stampSize);
+    chunk->begin = chunk->size - prepared.length - 1 - stampSize;
+    chunk->records = 1;
+    chunk->ownTerminators = prepared.terminators;
+    putRecordStart(chunkBytes(chunk) + chunk->begin, stamp, stampSize);
     linkChunk(buffer, chunk);
 }
 
 bool placeInSharedChunk(HistoryBuffer& buffer, const PreparedLine& prepared, const char* stamp,
                         std::size_t stampSize)
 {
-    const std::size_t size = stampSize + prepared.length;
-    const std::size_t bytes = recordHeaderSize(size, prepared.terminators) + size;
+    const std::size_t bytes = 1 + stampSize + prepared.length;
     HistoryChunk* const chunk = chunkWithRoom(buffer, bytes);
     if (chunk == nullptr)
         return false;
-    char* const at = putRecordStart(chunkBytes(chunk) + chunk->end, size, prepared.terminators,
-                                    stamp, stampSize);
+    const RecordMark start = recordStart(chunk, chunk->records);
+    char* const at = putRecordStart(chunkBytes(chunk) + start.end, stamp, stampSize);
     std::memcpy(at, prepared.line, prepared.length);
-    chunk->end += bytes;
+    chunkIndex(chunk)[-1 - static_cast<std::ptrdiff_t>(chunk->records)] = {
+        static_cast<std::uint16_t>(start.end + bytes),
+        static_cast<std::uint16_t>(start.terminators + prepared.terminators)};
+    ++chunk->records;
     return true;
 }
 
@@ -165,7 +174,7 @@ bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared)
         placeInOwnChunk(buffer, prepared, stamp, stampSize);
     else if (!placeInSharedChunk(buffer, prepared, stamp, stampSize))
         return false;
-    buffer.textBytes += stampSize + prepared.length;
+    buffer.textBytes += 1 + stampSize + prepared.length;
     buffer.terminators += prepared.terminators;
     if (buffer.count == buffer.capacity)
         dropOldest(buffer);
@@ -190,7 +199,7 @@ ChunkList takeReleased(HistoryBuffer& buffer)
 void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks)
 {
     HistoryChunk* const first = chunks.first;
-    if (buffer.spare == nullptr && first != nullptr && first->size == CHUNK_BYTES) {
+    if (buffer.spare == nullptr && first != nullptr && !isOwnChunk(first)) {
         chunks.first = first->nextFreed;
         if (chunks.first == nullptr)
             chunks.last = nullptr;

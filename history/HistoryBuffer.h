@@ -18,13 +18,13 @@ struct HistoryView;
 // of it runs before or after the module's own code; clearHistory empties it.
 struct HistoryBuffer {
     HistoryChunk* head = nullptr;  // the oldest record's chunk; null when empty
-    std::size_t headAt = 0;        // the oldest record's offset in head
+    std::uint32_t headRecord = 0;  // the oldest record's place in head
     HistoryChunk* tail = nullptr;  // the newest record's chunk; null when empty
     std::uint32_t count = 0;
     std::uint32_t capacity = DEFAULT_HISTORY_CAPACITY;
     // Derived from the records and kept by every change to them, so that a
     // reply is sized without reading them.
-    std::size_t textBytes = 0;    // the records' text sizes, added up
+    std::size_t textBytes = 0;    // the records' bytes, line feeds included
     std::size_t terminators = 0;  // the records' "|", added up
     // A chunk kept for the next one needed, so that steady chat allocates
     // nothing.

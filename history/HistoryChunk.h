@@ -4,10 +4,14 @@
 #include <cstdint>
 
 // Stored lines are packed as records into chunks chained oldest first. A
-// record is its text's size and its "|" count, each as a varint (seven bits a
-// byte, low bits first, the high bit set on every byte but the last), then
-// its text: the stamp and the chat line. Records are only ever added after
-// the last one and never change, so a reply may read them with no lock held.
+// record's bytes are those the reply sends for it: a line feed, the stamp and
+// the chat line; a chunk's records lie one after another from its start, so
+// that a run of lines without "|" is copied whole. Where each record ends,
+// and how many "|" the chunk holds up to it, is kept in an index growing down
+// from the chunk's end, a mark a record. A line too long for an ordinary
+// chunk has a chunk of its own, with no index: its mark is in the header.
+// Records are only ever added after the last one and never change, so a
+// reply may read them with no lock held.
 struct HistoryChunk {
     HistoryChunk* next;  // the next newer chunk of the chain
     // Links a chunk that has left the chain into the list of chunks waiting
@@ -15,22 +19,30 @@ struct HistoryChunk {
     HistoryChunk* nextFreed;
     std::size_t size;   // bytes of the chunk, this header included
     std::size_t begin;  // offset of the first record
-    std::size_t end;    // offset past the last record; final once `next` is set
+    std::uint32_t records;  // final once `next` is set
+    std::size_t ownTerminators;  // the "|" of a chunk's own line
 };
 
-// What ordinary lines share. A page: few bytes of it are left unused by the
-// records that do not fit at its end, and a heap rounds it up little.
-constexpr std::size_t CHUNK_BYTES = 4096;
+// What ordinary lines share. Two pages: the bytes left unused at a chunk's
+// end by the record that does not fit, and the header, are spread over some
+// seventy chat lines, and a heap rounds the block up little.
+constexpr std::size_t CHUNK_BYTES = 8192;
 
-// The most bytes a varint of a size takes.
-constexpr std::size_t LONGEST_VARINT = (sizeof(std::size_t) * 8 + 6) / 7;
-
-// One record as read back.
-struct HistoryRecord {
-    const char* text;
-    std::size_t size;
+// Where a record ends, as an offset in its chunk, and the "|" of its chunk up
+// to its end.
+struct RecordMark {
+    std::size_t end;
     std::size_t terminators;
 };
+
+// A mark as an ordinary chunk's index holds it; an ordinary chunk's offsets
+// and counts all fit.
+struct IndexMark {
+    std::uint16_t end;
+    std::uint16_t terminators;
+};
+
+static_assert(CHUNK_BYTES <= UINT16_MAX, "an index mark holds any offset in an ordinary chunk");
 
 inline char* chunkBytes(HistoryChunk* chunk)
 {
@@ -42,46 +54,36 @@ inline const char* chunkBytes(const HistoryChunk* chunk)
     return reinterpret_cast<const char*>(chunk);
 }
 
-constexpr std::size_t varintSize(std::size_t value)
+// A chunk made for one line too long to share one.
+inline bool isOwnChunk(const HistoryChunk* chunk)
 {
-    std::size_t bytes = 1;
-    for (; value >= 0x80; value >>= 7)
-        ++bytes;
-    return bytes;
+    return chunk->size > CHUNK_BYTES;
 }
 
-inline char* putVarint(char* at, std::size_t value)
+// An ordinary chunk's marks, the first record's last in memory.
+inline IndexMark* chunkIndex(HistoryChunk* chunk)
 {
-    for (; value >= 0x80; value >>= 7)
-        *at++ = static_cast<char>(value | 0x80);
-    *at++ = static_cast<char>(value);
-    return at;
+    return reinterpret_cast<IndexMark*>(chunkBytes(chunk) + chunk->size);
 }
 
-inline const char* getVarint(const char* at, std::size_t& value)
+inline const IndexMark* chunkIndex(const HistoryChunk* chunk)
 {
-    value = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const auto byte = static_cast<unsigned char>(*at++);
-        value |= static_cast<std::size_t>(byte & 0x7F) << shift;
-        if (byte < 0x80)
-            return at;
-    }
+    return reinterpret_cast<const IndexMark*>(chunkBytes(chunk) + chunk->size);
 }
 
-// The bytes before a record's text.
-constexpr std::size_t recordHeaderSize(std::size_t size, std::size_t terminators)
+// The mark of the chunk's record `record`, which must have been written.
+inline RecordMark recordEnd(const HistoryChunk* chunk, std::uint32_t record)
 {
-    return varintSize(size) + varintSize(terminators);
+    if (isOwnChunk(chunk))
+        return {chunk->size, chunk->ownTerminators};
+    const IndexMark mark = chunkIndex(chunk)[-1 - static_cast<std::ptrdiff_t>(record)];
+    return {mark.end, mark.terminators};
 }
 
-// Reads the record at `at`; answers the position after it.
-inline const char* readRecord(const char* at, HistoryRecord& record)
+// Where the record starts: where the one before it ends.
+inline RecordMark recordStart(const HistoryChunk* chunk, std::uint32_t record)
 {
-    at = getVarint(at, record.size);
-    at = getVarint(at, record.terminators);
-    record.text = at;
-    return at + record.size;
+    return record == 0 ? RecordMark{chunk->begin, 0} : recordEnd(chunk, record - 1);
 }
 
 // Chunks that have left the chain, linked through nextFreed.

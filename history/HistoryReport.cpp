@@ -4,7 +4,6 @@
 
 #include "ProductTexts.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -40,22 +39,25 @@ char* copyBytes(char* to, const char* from, std::size_t size)
     return to + size;
 }
 
-const std::size_t WORDS = 16;
-
-// A line's text, copied here rather than by a call into the C runtime: for a
-// chat line the call costs as much as the copy. Whole blocks of a constant
-// size, which the compiler copies inline, the last one ending where the text
-// does.
-char* copyText(char* to, const char* from, std::size_t size)
+// The records [from, to) of the chunk, "|" escaped. A run of records without
+// "|" is copied whole; only a chunk that has "|" is looked into, through its
+// index, for the records that hold them.
+char* copyRecords(char* at, const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to)
 {
-    if (size < WORDS)
-        return std::copy(from, from + size, to);
-    char* const end = to + size;
-    const char* const fromEnd = from + size;
-    for (; fromEnd - from > static_cast<std::ptrdiff_t>(WORDS); from += WORDS, to += WORDS)
-        std::memcpy(to, from, WORDS);
-    std::memcpy(end - WORDS, fromEnd - WORDS, WORDS);
-    return end;
+    const char* const bytes = chunkBytes(chunk);
+    RecordMark run = recordStart(chunk, from);
+    const RecordMark end = recordEnd(chunk, to - 1);
+    RecordMark start = run;
+    for (std::uint32_t record = from; run.terminators != end.terminators; ++record) {
+        const RecordMark next = recordEnd(chunk, record);
+        if (next.terminators != start.terminators) {
+            at = copyBytes(at, bytes + run.end, start.end - run.end);
+            at = putEscaped(at, bytes + start.end, bytes + next.end);
+            run = next;
+        }
+        start = next;
+    }
+    return copyBytes(at, bytes + run.end, end.end - run.end);
 }
 
 std::size_t total(std::initializer_list<std::size_t> sizes)
@@ -77,10 +79,10 @@ std::size_t historyReportSize(const HistoryView& view)
     if (view.terminators > REPORT_TOO_LONG / growth)
         return REPORT_TOO_LONG;
     CountDigits digits;
-    // Each stored line adds its line feed; the reply ends with its "|".
+    // The line feed before each line is stored with it; the reply ends with
+    // its "|".
     return total({length(BANNER), length(HEADER_START), writeCount(view.count, digits),
-                  length(HEADER_END), view.textBytes, view.count, view.terminators * growth,
-                  1});
+                  length(HEADER_END), view.textBytes, view.terminators * growth, 1});
 }
 
 std::size_t writeHistoryReport(const HistoryView& view, char* out, std::size_t room)
@@ -98,11 +100,8 @@ std::size_t writeHistoryReport(const HistoryView& view, char* out, std::size_t r
     at = copyBytes(at, HEADER_START, length(HEADER_START));
     at = copyBytes(at, digits, writeCount(view.count, digits));
     at = copyBytes(at, HEADER_END, length(HEADER_END));
-    // A line without a "|" is copied whole, without looking into it.
-    forEachRecord(view, [&at](const HistoryRecord& record) {
-        *at++ = '\n';
-        at = record.terminators == 0 ? copyText(at, record.text, record.size)
-                                     : putEscaped(at, record.text, record.text + record.size);
+    forEachChunk(view, [&at](const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to) {
+        at = copyRecords(at, chunk, from, to);
     });
     *at = TERMINATOR;
     return size;

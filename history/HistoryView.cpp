@@ -3,9 +3,9 @@
 void openView(HistoryBuffer& buffer, HistoryView& view)
 {
     view.first = buffer.head;
-    view.firstAt = buffer.headAt;
+    view.firstRecord = buffer.headRecord;
     view.last = buffer.tail;
-    view.lastEnd = buffer.tail == nullptr ? 0 : buffer.tail->end;
+    view.lastRecords = buffer.tail == nullptr ? 0 : buffer.tail->records;
     view.count = buffer.count;
     view.textBytes = buffer.textBytes;
     view.terminators = buffer.terminators;

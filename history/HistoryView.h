@@ -14,9 +14,9 @@
 // So what is held back is what chat retires while the oldest view is open.
 struct HistoryView {
     const HistoryChunk* first;  // null when count is 0
-    std::size_t firstAt;
+    std::uint32_t firstRecord;
     const HistoryChunk* last;
-    std::size_t lastEnd;
+    std::uint32_t lastRecords;  // the records of `last` that the view holds
     std::uint32_t count;
     std::size_t textBytes;
     std::size_t terminators;
@@ -33,22 +33,40 @@ void openView(HistoryBuffer& buffer, HistoryView& view);
 // Under historyLock, in constant time.
 void closeView(HistoryBuffer& buffer, HistoryView& view);
 
-// Calls visit with each record of the view, oldest first.
+// Calls visit(chunk, from, to) with the records [from, to) of each chunk
+// of the view, oldest first.
 template <typename Visit>
-void forEachRecord(const HistoryView& view, Visit visit)
+void forEachChunk(const HistoryView& view, Visit visit)
 {
     if (view.count == 0)
         return;
     for (const HistoryChunk* chunk = view.first;; chunk = chunk->next) {
-        const char* at = chunkBytes(chunk) + (chunk == view.first ? view.firstAt : chunk->begin);
-        const char* const end =
-            chunkBytes(chunk) + (chunk == view.last ? view.lastEnd : chunk->end);
-        while (at != end) {
-            HistoryRecord record;
-            at = readRecord(at, record);
-            visit(record);
-        }
+        const std::uint32_t from = chunk == view.first ? view.firstRecord : 0;
+        const std::uint32_t to = chunk == view.last ? view.lastRecords : chunk->records;
+        visit(chunk, from, to);
         if (chunk == view.last)
             return;
     }
+}
+
+// One record as read back: its text, the stamp and the line, without the
+// line feed before it.
+struct HistoryRecord {
+    const char* text;
+    std::size_t size;
+    std::size_t terminators;
+};
+
+// Calls visit with each record of the view, oldest first.
+template <typename Visit>
+void forEachRecord(const HistoryView& view, Visit visit)
+{
+    forEachChunk(view, [&visit](const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t record = from; record != to; ++record) {
+            const RecordMark start = recordStart(chunk, record);
+            const RecordMark end = recordEnd(chunk, record);
+            visit(HistoryRecord{chunkBytes(chunk) + start.end + 1, end.end - start.end - 1,
+                                end.terminators - start.terminators});
+        }
+    });
 }

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"LongLinesEvictEverything",
                                  [] {
                                      lowerCapacity(2);
-                                     sayLines(4, 3 * 4096);
+                                     sayLines(4, 3 * CHUNK_BYTES);
                                  }}),
     caseName<ChangeCase>);
 

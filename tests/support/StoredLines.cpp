@@ -20,7 +20,9 @@ std::vector<std::string> storedTexts(HistoryBuffer& buffer)
         texts.push_back(text);
         const auto found = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
         EXPECT_EQ(record.terminators, found) << text;
-        textBytes += text.size();
+        // Each record's bytes start with the line feed the reply sends.
+        EXPECT_EQ(record.text[-1], '\n') << text;
+        textBytes += 1 + text.size();
         terminators += found;
     });
     closeView(buffer, view);

@@ -1,6 +1,8 @@
 #include "history/HistoryBuffer.h"
 
 #include "tests/support/FixedClock.h"
+#include "tests/support/ReferenceReport.h"
+#include "tests/support/ReportText.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -144,6 +146,28 @@ TEST(HistoryBufferTest, LongLinesKeepTheirPlaceAmongOrdinaryOnes)
         const std::size_t kept = std::min<std::size_t>(said.size(), buffer.count);
         ASSERT_EQ(storedLines(buffer), std::vector<std::string>(said.end() - kept, said.end()))
             << "after line " << i;
+    }
+}
+
+// Lines from some that share an ordinary chunk, with "|" in them, to some
+// that need one of their own, across the length where one becomes the other:
+// each is stored whole in its place, and the reply reads each as it is.
+TEST(HistoryBufferTest, LinesAroundTheLongestAChunkSharesAreStoredWhole)
+{
+    ScopedBuffer buffer;
+    setCapacity(buffer, 9);
+    std::vector<std::string> said;
+    for (std::size_t length = CHUNK_BYTES - 150; length <= CHUNK_BYTES + 10; ++length) {
+        said.push_back("<n> |" + std::string(length, 'z'));
+        ASSERT_TRUE(appendLine(buffer, said.back().c_str()));
+        said.push_back("<n> short " + std::to_string(length));
+        ASSERT_TRUE(appendLine(buffer, said.back().c_str()));
+        const std::vector<std::string> kept(said.end() - buffer.count, said.end());
+        ASSERT_EQ(storedLines(buffer), kept) << "after a line of " << length;
+        std::vector<std::string> texts;
+        for (const std::string& line : kept)
+            texts.push_back(FIXED_STAMP + line);
+        ASSERT_EQ(reportText(buffer), referenceReport(texts)) << "after a line of " << length;
     }
 }
 

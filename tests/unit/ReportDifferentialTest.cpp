@@ -24,12 +24,12 @@ namespace {
 // The share of a line's bytes that are "|".
 const double DENSITIES[] = {0.0, 0.01, 0.1, 0.5, 0.9, 1.0};
 // Past a chunk: such a line gets a chunk of its own.
-const std::size_t LONGEST_LINE = 5000;
+const std::size_t LONGEST_LINE = CHUNK_BYTES + 1000;
 
 std::string randomLine(std::mt19937& random, double density)
 {
-    // Mostly chat-sized; sometimes long enough for a text size and a "|"
-    // count of two varint bytes, or for a chunk of its own.
+    // Mostly chat-sized; sometimes a few to a chunk, or long enough for a
+    // chunk of its own.
     std::uniform_int_distribution<int> kind(0, 19);
     const int k = kind(random);
     const std::size_t longest = k == 0 ? LONGEST_LINE : k < 4 ? 300 : 70;
