@@ -1,23 +1,29 @@
 # How a plugin DLL of ours is linked: the same way for the one we ship and
-# for any other build of it that is measured or tested against it.
-#   link_plugin_module(target core)
-# core is the portable core's library it is built with, which must come
-# before the system's libraries on the link line.
-function(link_plugin_module target core)
+# for any other plugin that is tested beside it.
+#   link_plugin_module(target DEF file [CORE library] [WITH_RUNTIME])
+# DEF is the export list. CORE is the portable core's library the module is
+# built with, which must come before the system's libraries on the link
+# line. A WITH_RUNTIME module is ordinary C++, as test plugins are: it keeps
+# the toolchain's start-up code and runtime, and their entry point.
+function(link_plugin_module target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WITH_RUNTIME" "DEF;CORE" "")
     set_target_properties(${target} PROPERTIES PREFIX "")
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/plugin/history.def)
+    target_sources(${target} PRIVATE ${arg_DEF})
     if(MINGW)
-        # DllMain is the entry point and nothing of the toolchain's start-up
-        # code or runtime is linked: no constructors, exit table, TLS
-        # callbacks or runtime DLL lookups run under the loader lock. Only
-        # the system DLLs our own code calls are imported; code nothing
-        # calls is left out.
-        target_link_options(${target} PRIVATE
-            -nostdlib -Wl,--entry,_DllMain@12 -Wl,--gc-sections)
+        if(NOT arg_WITH_RUNTIME)
+            # DllMain is the entry point and nothing of the toolchain's
+            # start-up code or runtime is linked: no constructors, exit
+            # table, TLS callbacks or runtime DLL lookups run under the
+            # loader lock. Only the system DLLs our own code calls are
+            # imported.
+            target_link_options(${target} PRIVATE -nostdlib -Wl,--entry,_DllMain@12)
+            target_link_libraries(${target} PRIVATE ${arg_CORE} msvcrt kernel32 user32)
+        endif()
+        # Code nothing calls is left out.
+        target_link_options(${target} PRIVATE -Wl,--gc-sections)
         # Where each function landed, for the checks that read the DLL's
         # code; it changes nothing in the DLL.
         target_link_options(${target} PRIVATE -Wl,-Map=${PROJECT_BINARY_DIR}/${target}.map)
-        target_link_libraries(${target} PRIVATE ${core} msvcrt kernel32 user32)
         # The .def names the exports undecorated; let the linker match them
         # to the __stdcall symbols without a warning for each.
         target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup -s)
@@ -33,7 +39,10 @@ function(link_plugin_module target core)
             -Wl,--dynamicbase,--nxcompat,--no-seh)
     elseif(MSVC)
         target_compile_options(${target} PRIVATE /Brepro)
-        target_link_options(${target} PRIVATE /Brepro /ENTRY:DllMain /NODEFAULTLIB)
-        target_link_libraries(${target} PRIVATE ${core} msvcrt kernel32 user32)
+        target_link_options(${target} PRIVATE /Brepro)
+        if(NOT arg_WITH_RUNTIME)
+            target_link_options(${target} PRIVATE /ENTRY:DllMain /NODEFAULTLIB)
+            target_link_libraries(${target} PRIVATE ${arg_CORE} msvcrt kernel32 user32)
+        endif()
     endif()
 endfunction()

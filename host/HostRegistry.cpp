@@ -54,7 +54,7 @@ void* PLUGIN_CALL resolve(const char* name)
 
 }  // namespace
 
-void* resolveByName(const char* name, const ResolverTable& functions)
+void* resolveByName(const char* name, const HostFunctions& functions)
 {
     if (name == nullptr)
         return nullptr;

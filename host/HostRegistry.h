@@ -39,17 +39,9 @@ struct HostRegistry {
     std::int32_t lastCommandId = 0;
 };
 
-// One host's implementations of the three functions the contract names, as
-// its resolver hands them out.
-struct ResolverTable {
-    SendToFunction sendTo;
-    RegisterCommandFunction registerCommand;
-    RegisterHelpStringFunction registerHelpString;
-};
-
-// What a resolver answers for name: the table's function by that name, or
+// What a resolver answers for name: the host's function by that name, or
 // null for any other name.
-void* resolveByName(const char* name, const ResolverTable& functions);
+void* resolveByName(const char* name, const HostFunctions& functions);
 
 // Calls InitPlugin with the resolver bound to `host`, which must outlive the
 // plugin. Answers the plugin's description, or null when it refused to start;

@@ -29,6 +29,6 @@ extern "C" std::int32_t PLUGIN_CALL GetConfig(HWND owner)
 void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t,
                                   std::uint32_t, std::uint32_t)
 {
-    if (commandId == hostBindings.historyCommandId)
+    if (commandId == historyCommandId)
         sendHistory(user);
 }

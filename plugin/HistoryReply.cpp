@@ -34,7 +34,7 @@ ByteBlock copiedReply(const HistoryView& view, std::size_t& size)
 // between, while chat goes on; the view keeps what it reads from being freed.
 void sendHistory(void* user)
 {
-    if (hostBindings.sendTo == nullptr)
+    if (hostFunctions.sendTo == nullptr)
         return;
     HistoryView view;
     {
@@ -49,5 +49,5 @@ void sendHistory(void* user)
     }
     // A reply that cannot be built is not sent; the hub goes on.
     if (reply != nullptr)
-        hostBindings.sendTo(user, reply.get(), static_cast<std::int32_t>(size));
+        hostFunctions.sendTo(user, reply.get(), static_cast<std::int32_t>(size));
 }

@@ -1,3 +1,4 @@
 #include "HostBindings.h"
 
-HostBindings hostBindings;
+HostFunctions hostFunctions;
+std::int32_t historyCommandId = -1;

@@ -2,5 +2,8 @@
 
 #include "PluginApi.h"
 
-// The one record of the host functions this plugin resolved at start-up.
-extern HostBindings hostBindings;
+// What this plugin resolved and registered at start-up: the host's functions,
+// and the identifier the host answered for the history command, which the
+// host's table has no place for.
+extern HostFunctions hostFunctions;
+extern std::int32_t historyCommandId;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The whole boundary between the hub and this plugin: the entry points the
-// module exports, the host functions it resolves and the record that keeps
-// them. Every crossing, in either direction, uses the Win32 standard calling
-// convention; integers are 32-bit, texts are byte strings, lengths are bytes.
+// module exports and the host functions it resolves. Every crossing, in
+// either direction, uses the Win32 standard calling convention; integers are
+// 32-bit, texts are byte strings, lengths are bytes.
 // No C++ exception ever leaves an entry point or the command handler.
 //
 // Threads: the host may run the capture hook, the command handler and the
@@ -47,13 +47,12 @@ using RegisterHelpStringFunction = std::int32_t(PLUGIN_CALL*)(const char* langua
                                                               const char* line,
                                                               std::int32_t zero);
 
-// The host functions the plugin resolves, filled by InitPlugin and kept
-// until the module is unloaded.
-struct HostBindings {
+// The three host functions by the names above: what a host's resolver hands
+// out, and what the plugin keeps of them from InitPlugin until it is unloaded.
+struct HostFunctions {
     SendToFunction sendTo = nullptr;
     RegisterCommandFunction registerCommand = nullptr;
     RegisterHelpStringFunction registerHelpString = nullptr;
-    std::int32_t historyCommandId = -1;
 };
 
 extern "C" {

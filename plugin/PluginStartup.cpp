@@ -19,23 +19,23 @@ Function resolveHostFunction(HostFunctionResolver resolve, const char* name)
 bool registerWithHost(HostFunctionResolver resolve)
 {
     // All three are asked for before any is checked.
-    hostBindings.sendTo = resolveHostFunction<SendToFunction>(resolve, "SendTo");
-    hostBindings.registerCommand =
+    hostFunctions.sendTo = resolveHostFunction<SendToFunction>(resolve, "SendTo");
+    hostFunctions.registerCommand =
         resolveHostFunction<RegisterCommandFunction>(resolve, "RegisterCommand");
-    hostBindings.registerHelpString =
+    hostFunctions.registerHelpString =
         resolveHostFunction<RegisterHelpStringFunction>(resolve, "RegisterHelpString");
-    if (hostBindings.sendTo == nullptr || hostBindings.registerCommand == nullptr ||
-        hostBindings.registerHelpString == nullptr)
+    if (hostFunctions.sendTo == nullptr || hostFunctions.registerCommand == nullptr ||
+        hostFunctions.registerHelpString == nullptr)
         return false;
 
-    hostBindings.historyCommandId = hostBindings.registerCommand("history", onHistoryCommand);
-    if (hostBindings.historyCommandId == -1)
+    historyCommandId = hostFunctions.registerCommand("history", onHistoryCommand);
+    if (historyCommandId == -1)
         return false;
     // The host answers the two registrations differently: -1 fails the
     // first, 0 fails the second.
-    if (hostBindings.registerHelpString("EN", HISTORY_ENGLISH_HELP, 0) == -1)
+    if (hostFunctions.registerHelpString("EN", HISTORY_ENGLISH_HELP, 0) == -1)
         return false;
-    return hostBindings.registerHelpString("RO", HISTORY_ROMANIAN_HELP, 0) != 0;
+    return hostFunctions.registerHelpString("RO", HISTORY_ROMANIAN_HELP, 0) != 0;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 # and checks that history.dll and the zip come out byte for byte the same.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/history-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -16,7 +17,7 @@ build() {
   (
     cd "$1"
     cmake --preset windows -DBUILD_TESTING=OFF >/dev/null
-    cmake --build --preset windows -j "$(nproc)" --target package_zip
+    cmake --build --preset windows -j "$jobs" --target package_zip
   ) >"$1.log" 2>&1 || { cat "$1.log"; return 1; }
 }
 

@@ -2,7 +2,8 @@
 # a virtual display. Sourced by them; they run from the project's root.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+# How many jobs a build or a test run takes: JOBS, or one per processor.
+jobs=${JOBS:-$(nproc)}
 
 # Sets up the toolchain, configures the preset and builds the targets given,
 # or all of them; the build's output shows only when it fails.

@@ -53,7 +53,7 @@ protected:
         unload();
         writeFile(settingsPath(), capacity);
         load();
-        recordingHost = RecordingHost{};
+        fakeHost = FakeHost{};
         ASSERT_NE(start(), nullptr);
     }
 };
@@ -83,7 +83,7 @@ TEST_F(ChatHistoryTest, RepliesToTheUserWhoAsked)
     say("<alice> hi|");
     void* const carol = reinterpret_cast<void*>(0xC0FFEE);
     askHistory(carol);
-    EXPECT_EQ(recordingHost.sent.back().user, carol);
+    EXPECT_EQ(fakeHost.sent.back().user, carol);
 }
 
 // A line is stored before each message: whatever the message, it stays.
@@ -122,8 +122,8 @@ TEST_F(ChatHistoryTest, ForeignCommandIdentifierSendsNothing)
     say("<a> hi|");
     for (std::int32_t foreign : {std::numeric_limits<std::int32_t>::min(), -1, 0, 6, 8,
                                  std::numeric_limits<std::int32_t>::max()})
-        recordingHost.commands.back().handler(foreign, nullptr, 0, 0, 0);
-    EXPECT_TRUE(recordingHost.sent.empty());
+        fakeHost.commands.back().handler(foreign, nullptr, 0, 0, 0);
+    EXPECT_TRUE(fakeHost.sent.empty());
     EXPECT_EQ(replyLines(askHistory()), std::vector<std::string>{"<a> hi"});
 }
 
@@ -184,7 +184,7 @@ TEST_F(ChatHistoryTest, LinesCapturedAfterTheReplyDoNotChangeIt)
     const std::string first = askHistory();
     say("<a> two|");
     EXPECT_EQ(replyLines(first), std::vector<std::string>{"<a> one"});
-    EXPECT_EQ(recordingHost.sent.front().bytes, first);
+    EXPECT_EQ(fakeHost.sent.front().bytes, first);
 }
 
 // The chat hook, called from inside SendTo on another thread, as another hub
@@ -214,9 +214,9 @@ TEST_F(ChatHistoryTest, SendToRunsWithTheLockFree)
 {
     say("<a> one|");
     hookDuringSendTo = plugin.onPublicMessage;
-    recordingHost.duringSendTo = storeFromAnotherThread;
+    fakeHost.duringSendTo = [](const SentMessage&) { storeFromAnotherThread(); };
     const std::string reply = askHistory();
-    recordingHost.duringSendTo = nullptr;
+    fakeHost.duringSendTo = nullptr;
     EXPECT_TRUE(storedDuringSendTo) << "a line could not be stored while SendTo ran";
     EXPECT_EQ(replyLines(reply), std::vector<std::string>{"<a> one"});
     EXPECT_EQ(replyLines(askHistory()), (std::vector<std::string>{"<a> one", "<b> meanwhile"}));

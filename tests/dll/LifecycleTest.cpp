@@ -38,7 +38,7 @@ protected:
         else
             writeFile(settingsPath(), settings);
         load();
-        recordingHost = RecordingHost{};
+        fakeHost = FakeHost{};
         ASSERT_NE(start(), nullptr);
     }
 };
@@ -352,9 +352,9 @@ TEST_F(LifecycleTest, SecondCopyInTheSameProcessRefusesWithoutAskingTheHost)
     PluginLibrary second;
     ASSERT_TRUE(loadPluginLibrary(secondPath, second));
 
-    recordingHost.resolvedNames.clear();
-    EXPECT_EQ(second.initPlugin(recordingResolver), nullptr);
-    EXPECT_TRUE(recordingHost.resolvedNames.empty());
+    fakeHost.resolvedNames.clear();
+    EXPECT_EQ(second.initPlugin(fakeHostResolver), nullptr);
+    EXPECT_TRUE(fakeHost.resolvedNames.empty());
 
     // Capture goes on in the second copy, apart from the first copy's lines.
     const std::string line = "<b> into the second copy|";

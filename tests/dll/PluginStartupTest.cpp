@@ -18,25 +18,25 @@ TEST_F(PluginStartupTest, RegistersHistoryAndBothHelpLinesThenDescribesItself)
     ASSERT_NE(description, nullptr);
     EXPECT_STREQ(description, DESCRIPTION);
 
-    EXPECT_EQ(recordingHost.resolvedNames, RESOLVER_ORDER);
-    ASSERT_EQ(recordingHost.commands.size(), 1u);
-    EXPECT_EQ(recordingHost.commands[0].word, "history");
-    ASSERT_EQ(recordingHost.helpLines.size(), 2u);
-    EXPECT_EQ(recordingHost.helpLines[0].language, "EN");
-    EXPECT_EQ(recordingHost.helpLines[0].line, ENGLISH_HELP);
-    EXPECT_EQ(recordingHost.helpLines[0].third, 0);
-    EXPECT_EQ(recordingHost.helpLines[1].language, "RO");
-    EXPECT_EQ(recordingHost.helpLines[1].line, ROMANIAN_HELP);
-    EXPECT_EQ(recordingHost.helpLines[1].third, 0);
+    EXPECT_EQ(fakeHost.resolvedNames, RESOLVER_ORDER);
+    ASSERT_EQ(fakeHost.commands.size(), 1u);
+    EXPECT_EQ(fakeHost.commands[0].word, "history");
+    ASSERT_EQ(fakeHost.helpLines.size(), 2u);
+    EXPECT_EQ(fakeHost.helpLines[0].language, "EN");
+    EXPECT_EQ(fakeHost.helpLines[0].line, ENGLISH_HELP);
+    EXPECT_EQ(fakeHost.helpLines[0].third, 0);
+    EXPECT_EQ(fakeHost.helpLines[1].language, "RO");
+    EXPECT_EQ(fakeHost.helpLines[1].line, ROMANIAN_HELP);
+    EXPECT_EQ(fakeHost.helpLines[1].third, 0);
 }
 
 TEST_F(PluginStartupTest, SecondStartRegistersEverythingAgain)
 {
     ASSERT_NE(start(), nullptr);
     ASSERT_NE(start(), nullptr);
-    EXPECT_EQ(recordingHost.resolvedNames.size(), 6u);
-    EXPECT_EQ(recordingHost.commands.size(), 2u);
-    EXPECT_EQ(recordingHost.helpLines.size(), 4u);
+    EXPECT_EQ(fakeHost.resolvedNames.size(), 6u);
+    EXPECT_EQ(fakeHost.commands.size(), 2u);
+    EXPECT_EQ(fakeHost.helpLines.size(), 4u);
 }
 
 // A host that passes no resolver is refused, before a start and after one,
@@ -47,29 +47,29 @@ TEST_F(PluginStartupTest, NullResolverIsRefusedAndChangesNothing)
     EXPECT_EQ(plugin.initPlugin(nullptr), nullptr);
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(plugin.initPlugin(nullptr), nullptr);
-    EXPECT_EQ(recordingHost.resolvedNames, RESOLVER_ORDER);
-    EXPECT_EQ(recordingHost.commands.size(), 1u);
-    EXPECT_EQ(recordingHost.helpLines.size(), 2u);
+    EXPECT_EQ(fakeHost.resolvedNames, RESOLVER_ORDER);
+    EXPECT_EQ(fakeHost.commands.size(), 1u);
+    EXPECT_EQ(fakeHost.helpLines.size(), 2u);
 
     EXPECT_TRUE(say("<alice> still served|"));
     const std::string reply = askHistory();
     EXPECT_NE(reply.find("] <alice> still served|"), std::string::npos) << reply;
 
     ASSERT_NE(start(), nullptr);
-    EXPECT_EQ(recordingHost.resolvedNames.size(), 6u);
-    EXPECT_EQ(recordingHost.commands.size(), 2u);
-    EXPECT_EQ(recordingHost.helpLines.size(), 4u);
+    EXPECT_EQ(fakeHost.resolvedNames.size(), 6u);
+    EXPECT_EQ(fakeHost.commands.size(), 2u);
+    EXPECT_EQ(fakeHost.helpLines.size(), 4u);
 }
 
 // A host that knew none of its functions at first: capture went on all the
 // same, and a later start serves every line stored since the module loaded.
 TEST_F(PluginStartupTest, RefusedStartLosesNoLineAndALaterStartServesThem)
 {
-    recordingHost.missingNames = {"SendTo", "RegisterCommand", "RegisterHelpString"};
+    fakeHost.missingNames = {"SendTo", "RegisterCommand", "RegisterHelpString"};
     ASSERT_EQ(start(), nullptr);
     EXPECT_TRUE(say("<alice> before the host was ready|"));
 
-    recordingHost.missingNames.clear();
+    fakeHost.missingNames.clear();
     ASSERT_NE(start(), nullptr);
     EXPECT_TRUE(say("<bob> after|"));
     const std::string reply = askHistory();
@@ -96,16 +96,16 @@ class StartupOutcomeTest : public PluginTest,
 TEST_P(StartupOutcomeTest, AnswersNullOnEveryFailureAndStopsThere)
 {
     const StartupCase& c = GetParam();
-    recordingHost.missingNames = c.missingNames;
-    recordingHost.commandId = c.commandId;
-    recordingHost.helpAnswers = c.helpAnswers;
+    fakeHost.missingNames = c.missingNames;
+    fakeHost.commandId = c.commandId;
+    fakeHost.helpAnswers = c.helpAnswers;
 
     const char* description = start();
 
     EXPECT_EQ(description != nullptr, c.started);
-    EXPECT_EQ(recordingHost.resolvedNames, RESOLVER_ORDER);
-    EXPECT_EQ(recordingHost.commands.size(), c.commandsRegistered);
-    EXPECT_EQ(recordingHost.helpLines.size(), c.helpLinesRegistered);
+    EXPECT_EQ(fakeHost.resolvedNames, RESOLVER_ORDER);
+    EXPECT_EQ(fakeHost.commands.size(), c.commandsRegistered);
+    EXPECT_EQ(fakeHost.helpLines.size(), c.helpLinesRegistered);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,9 +11,9 @@
 // order with none missing in between; and no reader ever sees the history go
 // back in time.
 
-#include "host/HostRegistry.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/ExpectedTexts.h"
+#include "tests/support/FakeHost.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 
@@ -266,40 +266,24 @@ void checkReply(Reader& reader, const std::string& reply)
     reader.lines += count;
 }
 
-std::int32_t PLUGIN_CALL checkingSendTo(void* user, const char* text, std::int32_t length)
+// Inside SendTo, on whichever reader's thread asked.
+void checkSent(const SentMessage& message)
 {
-    Reader* reader = static_cast<Reader*>(user);
+    Reader* reader = static_cast<Reader*>(message.user);
     if (reader < std::begin(readers) || reader >= std::end(readers)) {
         faults.add("reply for a user nobody asked for");
-        return 1;
+        return;
     }
     if (reader->replied)
         faults.add("two replies to one command");
     reader->replied = true;
-    if (length < 0 || text[length] != '\0')
-        faults.add("reply length " + std::to_string(length) + " not followed by its NUL");
+    if (!message.nulAfterText)
+        faults.add("reply length " + std::to_string(message.length) + " not followed by its NUL");
     else
-        checkReply(*reader, std::string(text, static_cast<std::size_t>(length)));
-    return 1;
+        checkReply(*reader, message.bytes);
 }
 
 CommandHandler historyHandler = nullptr;
-
-std::int32_t PLUGIN_CALL registerCommand(const char*, CommandHandler handler)
-{
-    historyHandler = handler;
-    return TEST_COMMAND_ID;
-}
-
-std::int32_t PLUGIN_CALL registerHelpString(const char*, const char*, std::int32_t)
-{
-    return 1;
-}
-
-void* PLUGIN_CALL stressResolver(const char* name)
-{
-    return resolveByName(name, {checkingSendTo, registerCommand, registerHelpString});
-}
 
 void ask(Reader& reader)
 {
@@ -491,8 +475,11 @@ TEST(DllStressTest, EveryReplyUnderConcurrentLoadIsWholeOrderedAndWithinCapacity
     writeFile(folder.file("history.ini"), std::to_string(FIRST_CAPACITY));
     PluginLibrary plugin;
     ASSERT_TRUE(loadPluginLibrary(dll, plugin));
-    ASSERT_NE(plugin.initPlugin(stressResolver), nullptr);
-    ASSERT_NE(historyHandler, nullptr);
+    fakeHost.keepSent = false;
+    fakeHost.duringSendTo = checkSent;
+    ASSERT_NE(plugin.initPlugin(fakeHostResolver), nullptr);
+    ASSERT_EQ(fakeHost.commands.size(), 1u);
+    historyHandler = fakeHost.commands.front().handler;
     const bool dialog = haveDisplay() && plugin.getConfig != nullptr;
     if (!dialog)
         std::printf("[ stress   ] no display: the capacity stays %u throughout\n",

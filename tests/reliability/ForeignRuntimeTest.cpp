@@ -88,16 +88,16 @@ TEST_P(ForeignRuntimeTest, CaptureWithMemoryExhaustedLosesThatLineAlone)
 
 TEST_P(ForeignRuntimeTest, HistoryWithMemoryExhaustedSendsNothing)
 {
-    ASSERT_EQ(recordingHost.commands.size(), 1u);
-    const CommandHandler handler = recordingHost.commands.front().handler;
+    ASSERT_EQ(fakeHost.commands.size(), 1u);
+    const CommandHandler handler = fakeHost.commands.front().handler;
     bool exhausted = false;
     {
         const MemoryExhaustion exhaustion;
         exhausted = MemoryExhaustion::complete();
-        handler(recordingHost.commandId, TEST_USER, 0, 0, 0);
+        handler(fakeHost.commandId, TEST_USER, 0, 0, 0);
     }
     ASSERT_TRUE(exhausted);
-    EXPECT_TRUE(recordingHost.sent.empty());
+    EXPECT_TRUE(fakeHost.sent.empty());
     expectWorking();
 }
 

@@ -1,22 +1,24 @@
 #pragma once
 
 // For test programs that link the plugin's entry points in themselves: what
-// the module's entry point and InitPlugin would have set up.
+// the module's entry point and InitPlugin would have set up, for a fresh fake
+// host whose table the plugin takes as it is.
 
 #include "module/ProcessState.h"
 #include "plugin/HistoryCommand.h"
 #include "plugin/HostBindings.h"
 
-#include "tests/support/TestValues.h"
+#include "tests/support/FakeHost.h"
 
 #include <cstdint>
 #include <string>
 
-inline void setUpLinkedPlugin(SendToFunction sendTo)
+inline void setUpLinkedPlugin()
 {
     InitializeCriticalSection(&historyLock);
-    hostBindings.sendTo = sendTo;
-    hostBindings.historyCommandId = TEST_COMMAND_ID;
+    fakeHost = FakeHost{};
+    hostFunctions = fakeHostFunctions;
+    historyCommandId = fakeHost.commandId;
 }
 
 // The message with its terminator, passed as the hub passes chat.

@@ -34,22 +34,6 @@ const CapturedMessage CAROLS_MESSAGES[] = {
     {"Long", "<carol> " + std::string(2 * CHUNK_BYTES, 'x') + " and the end|"},
 };
 
-struct SentReply {
-    void* user;
-    std::string bytes;
-};
-
-std::vector<SentReply> sent;
-
-std::int32_t PLUGIN_CALL recordReply(void* user, const char* text, std::int32_t length)
-{
-    // Once the reply is handed over the plugin's part is done; what the host
-    // allocates to keep it is no failure of the plugin's.
-    stopFailingAllocations();
-    sent.push_back({user, std::string(text, static_cast<std::size_t>(length))});
-    return 1;
-}
-
 void askHistory()
 {
     onHistoryCommand(TEST_COMMAND_ID, TEST_USER, 0, 0, 0);
@@ -86,14 +70,20 @@ bool lockIsFree()
 
 class PluginAllocationFailureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { setUpLinkedPlugin(recordReply); }
+    static void SetUpTestSuite()
+    {
+        setUpLinkedPlugin();
+        // Once the reply is handed over the plugin's part is done; what the
+        // host allocates to keep it is no failure of the plugin's.
+        fakeHost.duringSendTo = [](const SentMessage&) { stopFailingAllocations(); };
+    }
     static void TearDownTestSuite() { tearDownLinkedPlugin(); }
 
     void SetUp() override
     {
         fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
         fillHistory();
-        sent.clear();
+        fakeHost.sent.clear();
     }
 
     // Five lines in a buffer of five, so that every new line also evicts,
@@ -147,28 +137,28 @@ TEST_F(PluginAllocationFailureTest, ReplyThatCannotAllocateSendsNothing)
     say(CAROLS_MESSAGES[0].bytes);
     const std::vector<std::string> before = storedLines();
     askHistory();
-    ASSERT_EQ(sent.size(), 1u);
-    const std::string whole = sent.front().bytes;
+    ASSERT_EQ(fakeHost.sent.size(), 1u);
+    const std::string whole = fakeHost.sent.front().bytes;
 
     unsigned long n = 1;
     for (;; ++n) {
-        sent.clear();
+        fakeHost.sent.clear();
         failNthAllocation(n);
         askHistory();
         const bool failed = stopFailingAllocations();
         EXPECT_TRUE(lockIsFree()) << "allocation " << n;
         EXPECT_EQ(storedLines(), before) << "allocation " << n;
         if (!failed) {
-            ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent.front().bytes, whole);
+            ASSERT_EQ(fakeHost.sent.size(), 1u);
+            EXPECT_EQ(fakeHost.sent.front().bytes, whole);
             break;
         }
-        EXPECT_TRUE(sent.empty()) << "allocation " << n;
+        EXPECT_TRUE(fakeHost.sent.empty()) << "allocation " << n;
 
         askHistory();
-        ASSERT_EQ(sent.size(), 1u) << "allocation " << n;
-        EXPECT_EQ(sent.front().user, TEST_USER);
-        EXPECT_EQ(sent.front().bytes, whole) << "allocation " << n;
+        ASSERT_EQ(fakeHost.sent.size(), 1u) << "allocation " << n;
+        EXPECT_EQ(fakeHost.sent.front().user, TEST_USER);
+        EXPECT_EQ(fakeHost.sent.front().bytes, whole) << "allocation " << n;
     }
     RecordProperty("allocationsFailed", std::to_string(n - 1));
     EXPECT_GT(n, 1u) << "the reply allocated nothing";

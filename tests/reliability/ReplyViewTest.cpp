@@ -31,14 +31,6 @@ const std::uint32_t STORED_LINES = 100;
 const std::size_t STORED_LINE_BYTES = 1000;
 const std::size_t BLOCK_AT_LEAST = 64 * 1024;
 
-std::vector<std::string> sent;
-
-std::int32_t PLUGIN_CALL recordReply(void*, const char* text, std::int32_t length)
-{
-    sent.emplace_back(text, static_cast<std::size_t>(length));
-    return 1;
-}
-
 std::function<void()> change;
 bool changed = false;
 
@@ -72,7 +64,7 @@ void PrintTo(const ChangeCase& c, std::ostream* out)
 
 class ReplyViewTest : public ::testing::TestWithParam<ChangeCase> {
 protected:
-    static void SetUpTestSuite() { setUpLinkedPlugin(recordReply); }
+    static void SetUpTestSuite() { setUpLinkedPlugin(); }
     static void TearDownTestSuite()
     {
         clearHistory(historyBuffer);
@@ -84,7 +76,7 @@ protected:
         lowerCapacity(STORED_LINES);
         for (std::uint32_t i = 0; i < STORED_LINES; ++i)
             say("<n> " + std::to_string(i) + std::string(STORED_LINE_BYTES, 'x') + "|");
-        sent.clear();
+        fakeHost.sent.clear();
         changed = false;
     }
 };
@@ -102,10 +94,11 @@ TEST_P(ReplyViewTest, SendsTheHistoryAsTheViewsMomentSawIt)
     beforeAllocationOfAtLeast(0, nullptr);
 
     EXPECT_TRUE(changed) << "the reply's block was not allocated";
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(fakeHost.sent.size(), 1u);
     // Compared whole, but only the sizes are shown: the replies are long.
-    EXPECT_EQ(sent.front().size(), expected.size());
-    EXPECT_TRUE(sent.front() == expected);
+    const std::string& reply = fakeHost.sent.front().bytes;
+    EXPECT_EQ(reply.size(), expected.size());
+    EXPECT_TRUE(reply == expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -90,7 +90,7 @@ std::vector<std::string> namesIn(const std::string& folder)
 
 void PluginTest::SetUp()
 {
-    recordingHost = RecordingHost{};
+    fakeHost = FakeHost{};
     ASSERT_TRUE(copyBuiltDll(dllPath()));
     load();
 }
@@ -113,7 +113,7 @@ void PluginTest::unload()
 
 const char* PluginTest::start()
 {
-    return plugin.initPlugin(recordingResolver);
+    return plugin.initPlugin(fakeHostResolver);
 }
 
 bool PluginTest::say(const std::string& message)
@@ -124,17 +124,17 @@ bool PluginTest::say(const std::string& message)
 
 std::string PluginTest::askHistory(void* user)
 {
-    if (recordingHost.commands.empty()) {
+    if (fakeHost.commands.empty()) {
         ADD_FAILURE() << "no command registered";
         return {};
     }
-    const std::size_t before = recordingHost.sent.size();
-    recordingHost.commands.back().handler(recordingHost.commandId, user, 0, 0, 0);
-    if (recordingHost.sent.size() != before + 1) {
+    const std::size_t before = fakeHost.sent.size();
+    fakeHost.commands.back().handler(fakeHost.commandId, user, 0, 0, 0);
+    if (fakeHost.sent.size() != before + 1) {
         ADD_FAILURE() << "expected exactly one reply";
         return {};
     }
-    const SentMessage& reply = recordingHost.sent.back();
+    const SentMessage& reply = fakeHost.sent.back();
     EXPECT_EQ(reply.user, user);
     EXPECT_TRUE(reply.nulAfterText);
     return reply.bytes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingHost.h"
+#include "FakeHost.h"
 #include "TestValues.h"
 
 #include "host/PluginLibrary.h"
@@ -36,7 +36,7 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::vector<std::string> namesIn(const std::string& folder);
 
 // Each test gets its own copy of history.dll in its own folder, so that its
-// state and its settings file start fresh, and a recording host reset.
+// state and its settings file start fresh, and a fake host reset.
 class PluginTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -46,7 +46,7 @@ protected:
     void load();
     void unload();
 
-    // InitPlugin with the recording resolver; null for a refusal.
+    // InitPlugin with the fake host's resolver; null for a refusal.
     const char* start();
     // The message with its terminator, passed as the hub passes chat.
     bool say(const std::string& message);

@@ -210,7 +210,7 @@ TEST_F(ConfigDialogTest, SizeSetInARunWhoseFileWasHeldAtLoadIsSaved)
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     load();
     CloseHandle(holder);
-    recordingHost = RecordingHost{};
+    fakeHost = FakeHost{};
     ASSERT_NE(start(), nullptr);
 
     chooseSize("20");

@@ -16,7 +16,7 @@ void DialogTest::restartWithSettings(const std::string& text)
     unload();
     writeFile(settingsPath(), text);
     load();
-    recordingHost = RecordingHost{};
+    fakeHost = FakeHost{};
     ASSERT_NE(start(), nullptr);
 }
 

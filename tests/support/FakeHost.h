@@ -1,11 +1,14 @@
 #pragma once
 
-// A host for tests: its resolver and host functions record every call, and
-// answer what the test asks of them.
+// The one host the tests play, for the real DLL through its resolver and for
+// the plugin's code linked into a test program through its table. It records
+// every call and answers what the test asks of it; a hook lets a test act, or
+// check each reply, inside SendTo.
 
 #include "plugin/PluginApi.h"
 #include "tests/support/TestValues.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,12 +31,17 @@ struct RegisteredHelp {
     std::int32_t third;
 };
 
-struct RecordingHost {
+struct FakeHost {
     // What the host answers.
     std::set<std::string> missingNames;  // resolved to null
     std::int32_t commandId = TEST_COMMAND_ID;
     std::vector<std::int32_t> helpAnswers = {1, 1};  // one per call, in order
-    void (*duringSendTo)() = nullptr;                // run inside SendTo, when set
+
+    // Runs inside SendTo with each message, before it is kept, when set.
+    std::function<void(const SentMessage&)> duringSendTo;
+    // False for a host that gets replies on several threads at once: each
+    // then goes to duringSendTo alone, and sent stays empty.
+    bool keepSent = true;
 
     // What the plugin did.
     std::vector<std::string> resolvedNames;
@@ -42,7 +50,9 @@ struct RecordingHost {
     std::vector<SentMessage> sent;
 };
 
-// The host the recording functions act for; reset before each test.
-extern RecordingHost recordingHost;
+// The host the functions below act for; reset before each test.
+extern FakeHost fakeHost;
 
-void* PLUGIN_CALL recordingResolver(const char* name);
+// The host's three functions, as its resolver hands them out.
+extern const HostFunctions fakeHostFunctions;
+void* PLUGIN_CALL fakeHostResolver(const char* name);
