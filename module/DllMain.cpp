@@ -12,40 +12,41 @@ const char INSTANCE_MUTEX_NAME[] = "TivoraVivuvozIzuzOr";
 // Windows ignore it.
 const DWORD PREALLOCATE_EVENT = 0x80000000;
 
-// Whether the attach got as far as the lock. The loader calls the detach of
-// a refused attach too, and that one must leave the settings file alone: a
-// save would put the default over the operator's number.
-bool attached = false;
-
 // Settings that cannot be read leave the default, and the mutex is taken all
 // the same: a skipped mutex step would let a second copy start as a first.
 bool attachProcess(HINSTANCE instance)
 {
-    moduleInstance = instance;
-    attached = InitializeCriticalSectionAndSpinCount(&historyLock, PREALLOCATE_EVENT) != FALSE;
-    if (!attached)
+    ProcessState& state = processState;
+    state.moduleInstance = instance;
+    state.attached =
+        InitializeCriticalSectionAndSpinCount(&state.historyLock, PREALLOCATE_EVENT) != FALSE;
+    if (!state.attached)
         return false;
     loadSettings();
     SetLastError(0);
-    instanceMutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
-    alreadyLoaded = instanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    state.instanceMutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
+    state.alreadyLoaded =
+        state.instanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
     return true;
 }
 
-// The mutex is not released: closing its handle ends the hold. When the
-// whole process is ending, the stored lines go with its memory: freeing them
-// one by one would only make the exit wait, under the loader lock.
+// Only an attach that got as far as the lock is undone: the loader calls the
+// detach of a refused attach too, and that one must leave the settings file
+// alone. The mutex is not released: closing its handle ends the hold. When
+// the whole process is ending, the stored lines go with its memory: freeing
+// them one by one would only make the exit wait, under the loader lock.
 void detachProcess(bool processEnding)
 {
-    if (!attached)
+    ProcessState& state = processState;
+    if (!state.attached)
         return;
-    attached = false;
-    DeleteCriticalSection(&historyLock);
+    state.attached = false;
+    DeleteCriticalSection(&state.historyLock);
     saveSettings();
-    if (instanceMutex != nullptr)
-        CloseHandle(instanceMutex);
+    if (state.instanceMutex != nullptr)
+        CloseHandle(state.instanceMutex);
     if (!processEnding)
-        clearHistory(historyBuffer);
+        clearHistory(state.historyBuffer);
 }
 
 }  // namespace

@@ -1,37 +1,64 @@
 #pragma once
 
-// The handful of process-wide objects of the module, set up and torn down by
-// its DLL entry point.
+// Everything the module keeps for the life of the process, in one record:
+// constant-initialised, so that it exists before the entry point first runs,
+// and with no destructor, so that nothing of it runs at exit. The entry
+// point sets it up and tears it down.
 
 #include "history/HistoryBuffer.h"
+#include "plugin/PluginApi.h"
 
 #include <windows.h>
 
-extern HINSTANCE moduleInstance;
+#include <cstdint>
 
-// The one lock. It guards historyBuffer and capacityChosen and nothing else;
-// every holder keeps it for a single buffer operation and never calls a host
-// function under it.
-extern CRITICAL_SECTION historyLock;
-extern HistoryBuffer historyBuffer;
-// Set when the operator sets the capacity during this run, which lets the
-// save put it over a settings file that could not be read at load.
-extern bool capacityChosen;
+// What InitPlugin resolved and registered: the host's functions, and the
+// identifier the host answered for the history command.
+struct HostBindings : HostFunctions {
+    std::int32_t historyCommandId = -1;
+};
 
-// Held from load to unload, so that a second copy can tell it is not first.
-extern HANDLE instanceMutex;
-// Set in a second copy of the module; makes its InitPlugin refuse.
-extern bool alreadyLoaded;
+struct ProcessState {
+    // The one lock. It guards historyBuffer and capacityChosen and nothing
+    // else; every holder keeps it for a single buffer operation and never
+    // calls a host function under it.
+    CRITICAL_SECTION historyLock = {};  // set up by the entry point
+    HistoryBuffer historyBuffer;
+    // Set when the operator sets the capacity during this run, which lets the
+    // save put it over a settings file that could not be read at load.
+    bool capacityChosen = false;
+    // Set at load when the settings file is there but could not be read
+    // whole: the operator's number may be in it, so the save leaves it.
+    bool settingsUnreadAtLoad = false;
+
+    HostBindings hostBindings;
+
+    // The module's own handle: its path, and its dialog templates.
+    HINSTANCE moduleInstance = nullptr;
+    // Whether the attach got as far as the lock. The loader calls the detach
+    // of a refused attach too, and that one must leave everything alone.
+    bool attached = false;
+    // Held from load to unload, so that a second copy can tell it is not
+    // first.
+    HANDLE instanceMutex = nullptr;
+    // Set in a second copy of the module; makes its InitPlugin refuse.
+    bool alreadyLoaded = false;
+};
+
+static_assert(std::is_trivially_destructible<ProcessState>::value,
+              "the module's state must need no exit-time destructor");
+
+extern ProcessState processState;
 
 // Holds historyLock for the guard's lifetime, and then frees what the buffer
 // released under it: freeing a long line's chunk takes long.
 class HistoryLockGuard {
 public:
-    HistoryLockGuard() { EnterCriticalSection(&historyLock); }
+    HistoryLockGuard() { EnterCriticalSection(&processState.historyLock); }
     ~HistoryLockGuard()
     {
-        ChunkList released = takeReleased(historyBuffer);
-        LeaveCriticalSection(&historyLock);
+        ChunkList released = takeReleased(processState.historyBuffer);
+        LeaveCriticalSection(&processState.historyLock);
         releaseChunks(released);
     }
     HistoryLockGuard(const HistoryLockGuard&) = delete;

@@ -16,7 +16,7 @@ namespace {
 // path names some other file.
 bool settingsFilePath(char (&path)[MAX_PATH])
 {
-    const DWORD length = GetModuleFileNameA(moduleInstance, path, MAX_PATH);
+    const DWORD length = GetModuleFileNameA(processState.moduleInstance, path, MAX_PATH);
     if (length < 3 || length >= MAX_PATH)
         return false;
     std::memcpy(path + length - 3, "ini", 3);
@@ -42,18 +42,14 @@ bool readCapacityFrom(HANDLE file, std::uint32_t& capacity)
     return true;
 }
 
-// Set at load when the settings file is there but could not be read whole:
-// the operator's number may be in it, so the save leaves it as it is.
-bool unreadAtLoad = false;
-
 }  // namespace
 
 // A file held open by another process without sharing, as backup and
 // antivirus tools do, cannot be opened: that is not a missing file.
 void loadSettings()
 {
-    capacityChosen = false;
-    unreadAtLoad = false;
+    processState.capacityChosen = false;
+    processState.settingsUnreadAtLoad = false;
     char path[MAX_PATH] = {};
     if (!settingsFilePath(path))
         return;
@@ -61,14 +57,15 @@ void loadSettings()
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        unreadAtLoad = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+        processState.settingsUnreadAtLoad =
+            error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
         return;
     }
     std::uint32_t capacity = 0;
-    unreadAtLoad = !readCapacityFrom(file, capacity);
+    processState.settingsUnreadAtLoad = !readCapacityFrom(file, capacity);
     CloseHandle(file);
     if (capacity != 0)
-        setCapacity(historyBuffer, capacity);
+        setCapacity(processState.historyBuffer, capacity);
 }
 
 namespace {
@@ -203,13 +200,15 @@ void putInPlace(const char* path, const char* replacement, DWORD attributes)
 void saveSettings()
 {
     char path[MAX_PATH] = {};
-    if ((unreadAtLoad && !capacityChosen) || !settingsFilePath(path))
+    const bool operatorsNumberUnread =
+        processState.settingsUnreadAtLoad && !processState.capacityChosen;
+    if (operatorsNumberUnread || !settingsFilePath(path))
         return;
     const DWORD attributes = GetFileAttributesA(path);
     const DWORD leftAlone = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & leftAlone) != 0)
         return;
-    const CapacityDigits digits = capacityDigits(getCapacity(historyBuffer));
+    const CapacityDigits digits = capacityDigits(getCapacity(processState.historyBuffer));
     char temporary[MAX_PATH] = {};
     const HANDLE replacement = createBeside(path, temporary);
     if (replacement == INVALID_HANDLE_VALUE) {

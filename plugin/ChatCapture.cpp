@@ -18,5 +18,5 @@ void captureChatMessage(const char* message, std::int32_t length)
     if (!prepareLine(prepared, message, lineLength))
         return;
     HistoryLockGuard lock;
-    storeLine(historyBuffer, prepared);
+    storeLine(processState.historyBuffer, prepared);
 }

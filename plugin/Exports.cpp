@@ -2,12 +2,11 @@
 // Each hands the work to the code that does it.
 
 #include "ChatCapture.h"
-#include "HistoryCommand.h"
 #include "HistoryReply.h"
-#include "HostBindings.h"
 #include "PluginApi.h"
 #include "PluginStartup.h"
 
+#include "module/ProcessState.h"
 #include "ui/ConfigDialog.h"
 
 extern "C" const char* PLUGIN_CALL InitPlugin(HostFunctionResolver resolve)
@@ -29,6 +28,6 @@ extern "C" std::int32_t PLUGIN_CALL GetConfig(HWND owner)
 void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t,
                                   std::uint32_t, std::uint32_t)
 {
-    if (commandId == historyCommandId)
+    if (commandId == processState.hostBindings.historyCommandId)
         sendHistory(user);
 }

@@ -1,5 +1,4 @@
 #include "HistoryReply.h"
-#include "HostBindings.h"
 
 #include "module/ProcessState.h"
 
@@ -34,20 +33,20 @@ ByteBlock copiedReply(const HistoryView& view, std::size_t& size)
 // between, while chat goes on; the view keeps what it reads from being freed.
 void sendHistory(void* user)
 {
-    if (hostFunctions.sendTo == nullptr)
+    if (processState.hostBindings.sendTo == nullptr)
         return;
     HistoryView view;
     {
         HistoryLockGuard lock;
-        openView(historyBuffer, view);
+        openView(processState.historyBuffer, view);
     }
     std::size_t size = 0;
     const ByteBlock reply = copiedReply(view, size);
     {
         HistoryLockGuard lock;
-        closeView(historyBuffer, view);
+        closeView(processState.historyBuffer, view);
     }
     // A reply that cannot be built is not sent; the hub goes on.
     if (reply != nullptr)
-        hostFunctions.sendTo(user, reply.get(), static_cast<std::int32_t>(size));
+        processState.hostBindings.sendTo(user, reply.get(), static_cast<std::int32_t>(size));
 }

@@ -1,6 +1,4 @@
 #include "PluginStartup.h"
-#include "HistoryCommand.h"
-#include "HostBindings.h"
 
 #include "module/ProcessState.h"
 
@@ -18,24 +16,24 @@ Function resolveHostFunction(HostFunctionResolver resolve, const char* name)
 
 bool registerWithHost(HostFunctionResolver resolve)
 {
+    HostBindings& host = processState.hostBindings;
     // All three are asked for before any is checked.
-    hostFunctions.sendTo = resolveHostFunction<SendToFunction>(resolve, "SendTo");
-    hostFunctions.registerCommand =
-        resolveHostFunction<RegisterCommandFunction>(resolve, "RegisterCommand");
-    hostFunctions.registerHelpString =
+    host.sendTo = resolveHostFunction<SendToFunction>(resolve, "SendTo");
+    host.registerCommand = resolveHostFunction<RegisterCommandFunction>(resolve, "RegisterCommand");
+    host.registerHelpString =
         resolveHostFunction<RegisterHelpStringFunction>(resolve, "RegisterHelpString");
-    if (hostFunctions.sendTo == nullptr || hostFunctions.registerCommand == nullptr ||
-        hostFunctions.registerHelpString == nullptr)
+    if (host.sendTo == nullptr || host.registerCommand == nullptr ||
+        host.registerHelpString == nullptr)
         return false;
 
-    historyCommandId = hostFunctions.registerCommand("history", onHistoryCommand);
-    if (historyCommandId == -1)
+    host.historyCommandId = host.registerCommand("history", onHistoryCommand);
+    if (host.historyCommandId == -1)
         return false;
     // The host answers the two registrations differently: -1 fails the
     // first, 0 fails the second.
-    if (hostFunctions.registerHelpString("EN", HISTORY_ENGLISH_HELP, 0) == -1)
+    if (host.registerHelpString("EN", HISTORY_ENGLISH_HELP, 0) == -1)
         return false;
-    return hostFunctions.registerHelpString("RO", HISTORY_ROMANIAN_HELP, 0) != 0;
+    return host.registerHelpString("RO", HISTORY_ROMANIAN_HELP, 0) != 0;
 }
 
 }  // namespace
@@ -44,7 +42,7 @@ const char* startPlugin(HostFunctionResolver resolve)
 {
     // A second copy refuses before it asks the host for anything, and so
     // does a call without a resolver, leaving what an earlier start bound.
-    if (alreadyLoaded || resolve == nullptr)
+    if (processState.alreadyLoaded || resolve == nullptr)
         return nullptr;
     return registerWithHost(resolve) ? DESCRIPTION : nullptr;
 }

@@ -57,5 +57,6 @@ INT_PTR CALLBACK aboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 void showAboutDialog(HWND owner)
 {
-    DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(IDD_ABOUT), owner, aboutDialogProc, 0);
+    DialogBoxParamA(processState.moduleInstance, MAKEINTRESOURCEA(IDD_ABOUT), owner,
+                    aboutDialogProc, 0);
 }

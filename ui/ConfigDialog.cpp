@@ -30,7 +30,7 @@ void showCapacity(HWND dialog)
     std::uint32_t capacity = 0;
     {
         HistoryLockGuard lock;
-        capacity = getCapacity(historyBuffer);
+        capacity = getCapacity(processState.historyBuffer);
     }
     SetDlgItemInt(dialog, IDC_TEXT, capacity, FALSE);
 }
@@ -50,8 +50,8 @@ void applyCapacity(HWND dialog)
     }
     {
         HistoryLockGuard lock;
-        setCapacity(historyBuffer, capacity);
-        capacityChosen = true;
+        setCapacity(processState.historyBuffer, capacity);
+        processState.capacityChosen = true;
     }
     EndDialog(dialog, 0);
 }
@@ -94,6 +94,6 @@ INT_PTR CALLBACK configDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 INT_PTR showConfigDialog(HWND owner)
 {
-    return DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(IDD_CONFIG), owner,
+    return DialogBoxParamA(processState.moduleInstance, MAKEINTRESOURCEA(IDD_CONFIG), owner,
                            configDialogProc, 0);
 }

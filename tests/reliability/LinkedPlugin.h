@@ -5,8 +5,7 @@
 // host whose table the plugin takes as it is.
 
 #include "module/ProcessState.h"
-#include "plugin/HistoryCommand.h"
-#include "plugin/HostBindings.h"
+#include "plugin/PluginStartup.h"
 
 #include "tests/support/FakeHost.h"
 
@@ -15,10 +14,10 @@
 
 inline void setUpLinkedPlugin()
 {
-    InitializeCriticalSection(&historyLock);
+    InitializeCriticalSection(&processState.historyLock);
     fakeHost = FakeHost{};
-    hostFunctions = fakeHostFunctions;
-    historyCommandId = fakeHost.commandId;
+    static_cast<HostFunctions&>(processState.hostBindings) = fakeHostFunctions;
+    processState.hostBindings.historyCommandId = fakeHost.commandId;
 }
 
 // The message with its terminator, passed as the hub passes chat.
@@ -29,5 +28,5 @@ inline bool say(const std::string& message)
 
 inline void tearDownLinkedPlugin()
 {
-    DeleteCriticalSection(&historyLock);
+    DeleteCriticalSection(&processState.historyLock);
 }

@@ -50,7 +50,7 @@ protected:
         module = LoadLibraryExA(copy.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
         ASSERT_NE(module, nullptr);
         writeFile(settingsPath(), "0250");
-        setCapacity(historyBuffer, 100);
+        setCapacity(processState.historyBuffer, 100);
     }
     void TearDown() override
     {
@@ -93,9 +93,9 @@ protected:
 TEST_F(ModuleAllocationFailureTest, LoadReadsTheCapacityAndTakesTheMutexWithNoMemoryToBeHad)
 {
     EXPECT_TRUE(callWithNoMemory(DLL_PROCESS_ATTACH));
-    EXPECT_EQ(getCapacity(historyBuffer), 250u);
+    EXPECT_EQ(getCapacity(processState.historyBuffer), 250u);
     EXPECT_TRUE(instanceMutexExists());
-    EXPECT_FALSE(alreadyLoaded);
+    EXPECT_FALSE(processState.alreadyLoaded);
     DllMain(module, DLL_PROCESS_DETACH, nullptr);
 }
 
@@ -325,10 +325,10 @@ TEST_P(LoadFailureTest, LeavesTheFileUnlessTheOperatorChoseANumber)
     const LoadFailureCase& c = GetParam();
     failCall(c.function, c.failingCall, c.error);
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
-    EXPECT_EQ(getCapacity(historyBuffer), 100u);
+    EXPECT_EQ(getCapacity(processState.historyBuffer), 100u);
     if (c.chosen != 0) {
-        setCapacity(historyBuffer, c.chosen);
-        capacityChosen = true;
+        setCapacity(processState.historyBuffer, c.chosen);
+        processState.capacityChosen = true;
     }
     callWithNoMemory(DLL_PROCESS_DETACH);
     EXPECT_EQ(readFile(settingsPath()), c.saved);
@@ -387,7 +387,7 @@ TEST_P(InPlaceWriteTest, LeavesTheOldNumberOrTheNew)
     const InPlaceCase& c = GetParam();
     writeFile(settingsPath(), c.before);
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
-    setCapacity(historyBuffer, c.capacity);
+    setCapacity(processState.historyBuffer, c.capacity);
     fakeImport("GetTempFileNameA", reinterpret_cast<void*>(noTemporaryName));
     if (c.fault == InPlaceFault::WriteRefused)
         failCall("WriteFile", c.call, ERROR_IO_DEVICE);
@@ -402,7 +402,7 @@ TEST_P(InPlaceWriteTest, LeavesTheOldNumberOrTheNew)
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
-    EXPECT_EQ(getCapacity(historyBuffer), c.loaded);
+    EXPECT_EQ(getCapacity(processState.historyBuffer), c.loaded);
     DllMain(module, DLL_PROCESS_DETACH, nullptr);
 }
 
@@ -432,7 +432,7 @@ TEST_F(ModuleAllocationFailureTest, LockThatCannotBeSetUpRefusesTheStartAndLeave
     fakeImport("DeleteCriticalSection", reinterpret_cast<void*>(lockDeletionCounted));
     locksDeleted = 0;
     EXPECT_FALSE(callWithNoMemory(DLL_PROCESS_ATTACH));
-    EXPECT_EQ(getCapacity(historyBuffer), 100u);
+    EXPECT_EQ(getCapacity(processState.historyBuffer), 100u);
     EXPECT_FALSE(instanceMutexExists());
     callWithNoMemory(DLL_PROCESS_DETACH);
     EXPECT_EQ(locksDeleted, 0u);

@@ -43,14 +43,14 @@ void askHistory()
 std::vector<std::string> storedLines()
 {
     HistoryLockGuard lock;
-    return storedLines(historyBuffer);
+    return storedLines(processState.historyBuffer);
 }
 
 DWORD WINAPI tryTheLock(void*)
 {
-    const bool free = TryEnterCriticalSection(&historyLock) != FALSE;
+    const bool free = TryEnterCriticalSection(&processState.historyLock) != FALSE;
     if (free)
-        LeaveCriticalSection(&historyLock);
+        LeaveCriticalSection(&processState.historyLock);
     return free;
 }
 
@@ -92,8 +92,8 @@ protected:
     {
         {
             HistoryLockGuard lock;
-            clearHistory(historyBuffer);
-            setCapacity(historyBuffer, 5);
+            clearHistory(processState.historyBuffer);
+            setCapacity(processState.historyBuffer, 5);
         }
         for (int i = 1; i <= 5; ++i)
             say("<n> line " + std::to_string(i) + FILLING + "|");

@@ -1,4 +1,4 @@
-// The command handler opens a view of the history under historyLock, then
+// The command handler opens a view of the history under processState.historyLock, then
 // allocates the reply's block and copies the lines with the lock free. The
 // test's allocator changes the history at the moment the block is allocated:
 // lines arrive, every line the view holds is evicted or trimmed away, long
@@ -49,7 +49,7 @@ void sayLines(int lines, std::size_t bytes)
 void lowerCapacity(std::uint32_t capacity)
 {
     HistoryLockGuard lock;
-    setCapacity(historyBuffer, capacity);
+    setCapacity(processState.historyBuffer, capacity);
 }
 
 struct ChangeCase {
@@ -67,7 +67,7 @@ protected:
     static void SetUpTestSuite() { setUpLinkedPlugin(); }
     static void TearDownTestSuite()
     {
-        clearHistory(historyBuffer);
+        clearHistory(processState.historyBuffer);
         tearDownLinkedPlugin();
     }
 
@@ -86,7 +86,7 @@ TEST_P(ReplyViewTest, SendsTheHistoryAsTheViewsMomentSawIt)
     std::string expected;
     {
         HistoryLockGuard lock;
-        expected = reportText(historyBuffer);
+        expected = reportText(processState.historyBuffer);
     }
     change = GetParam().change;
     beforeAllocationOfAtLeast(BLOCK_AT_LEAST, changeTheHistory);
