@@ -25,8 +25,14 @@ on_display() {
   export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
   wineserver -k 2>/dev/null || true
   local status=0
+  # Debian's wineserver ends with its last client, so a test run alone would
+  # boot Wine afresh: once the prefix exists, one server is kept for the
+  # run, and its services are started with no output of a test to hold.
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     "$0" wineboot -u >/dev/null 2>&1 || true
+    wineserver -w
+    wineserver -p
+    "$0" wineboot -u </dev/null >/dev/null 2>&1 || true
     exec "$@"' "$root/scripts/wine-run.sh" "$@" || status=$?
   wineserver -k 2>/dev/null || true
   return "$status"
