@@ -6,10 +6,10 @@
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
-#include "tests/support/ReportText.h"
 #include "history/LocalClock.h"
+#include "testkit/ReportText.h"
 
-#include "tests/support/ExpectedTexts.h"
+#include "testkit/ExpectedTexts.h"
 
 #include <benchmark/benchmark.h>
 

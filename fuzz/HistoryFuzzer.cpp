@@ -19,14 +19,14 @@
 //       size exactly, so that a write past it is caught: short, it must be
 //       left untouched; exact, it must hold the reply.
 
+#include "history/ChatLine.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
-#include "tests/support/ReportText.h"
-#include "tests/support/ScopedBuffer.h"
 #include "history/LocalClock.h"
-#include "history/ChatLine.h"
-#include "tests/support/ReferenceReport.h"
+#include "testkit/ReferenceReport.h"
+#include "testkit/ReportText.h"
+#include "testkit/ScopedBuffer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
+#include "testkit/ExpectedTexts.h"
 #include "tests/support/CaptureCases.h"
-#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 

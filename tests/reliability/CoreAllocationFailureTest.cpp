@@ -9,8 +9,8 @@
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReportText.h"
+#include "testkit/FixedClock.h"
+#include "testkit/ReportText.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 

@@ -7,7 +7,7 @@
 #include "LinkedPlugin.h"
 
 #include "history/HistoryBuffer.h"
-#include "tests/support/FixedClock.h"
+#include "testkit/FixedClock.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScopedBuffer.h"
+#include "testkit/ScopedBuffer.h"
 
 #include "history/HistoryBuffer.h"
 

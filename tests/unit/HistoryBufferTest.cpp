@@ -1,8 +1,8 @@
 #include "history/HistoryBuffer.h"
 
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReferenceReport.h"
-#include "tests/support/ReportText.h"
+#include "testkit/FixedClock.h"
+#include "testkit/ReferenceReport.h"
+#include "testkit/ReportText.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 

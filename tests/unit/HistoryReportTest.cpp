@@ -1,8 +1,8 @@
 #include "history/HistoryReport.h"
-#include "tests/support/ReportText.h"
 
-#include "tests/support/ExpectedTexts.h"
-#include "tests/support/FixedClock.h"
+#include "testkit/ExpectedTexts.h"
+#include "testkit/FixedClock.h"
+#include "testkit/ReportText.h"
 #include "tests/support/StoredLines.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
 
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReferenceReport.h"
+#include "testkit/FixedClock.h"
+#include "testkit/ReferenceReport.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 

@@ -6,10 +6,10 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
-#include "tests/support/ReportText.h"
+#include "testkit/ReportText.h"
 
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReferenceReport.h"
+#include "testkit/FixedClock.h"
+#include "testkit/ReferenceReport.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
