@@ -1,15 +1,15 @@
 // The history store beside two yardsticks: a plain copy of the reply's bytes
 // (the floor no reply can beat) and a store as it might first be written,
-// with a deque of strings and string streams. Linked with the fixed clock,
-// so every stamp costs the same.
+// with a deque of strings and string streams. Every line is stamped with one
+// fixed time, so every stamp costs the same.
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
-#include "history/LocalClock.h"
 #include "testkit/ReportText.h"
 
 #include "testkit/ExpectedTexts.h"
+#include "testkit/FixedTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +36,7 @@ public:
 
     void append(const char* line)
     {
-        const LocalTime time = readLocalTime();
+        const LocalTime& time = FIXED_TIME;
         std::ostringstream stamp;
         stamp << std::setfill('0') << '[' << std::setw(2) << time.day << '-' << std::setw(2)
               << time.month << '-' << time.year << ' ' << std::setw(2) << time.hour << ':'
@@ -99,7 +99,7 @@ std::unique_ptr<OwnedBuffer> fullBuffer(std::uint32_t capacity)
     auto buffer = std::make_unique<OwnedBuffer>();
     setCapacity(*buffer, capacity);
     for (std::uint32_t i = 0; i < capacity; ++i)
-        appendLine(*buffer, CHAT_LINE);
+        appendLine(*buffer, CHAT_LINE, FIXED_TIME);
     return buffer;
 }
 
@@ -116,7 +116,7 @@ void appendLine_full(benchmark::State& state)
 {
     const auto buffer = fullBuffer(lineCount(state));
     for (auto _ : state)
-        appendLine(*buffer, CHAT_LINE);
+        appendLine(*buffer, CHAT_LINE, FIXED_TIME);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -246,7 +246,7 @@ bool naiveStoreAnswersTheSameBytes()
     if (reportText(buffer) != naive.report())
         return false;
     for (const char* line : lines) {
-        appendLine(buffer, line);
+        appendLine(buffer, line, FIXED_TIME);
         naive.append(line);
     }
     return reportText(buffer) == naive.report();

@@ -10,7 +10,6 @@
 #include "LinkedPlugin.h"
 
 #include "history/HistoryBuffer.h"
-#include "testkit/FixedClock.h"
 #include "testkit/ReportText.h"
 #include "tests/support/TestValues.h"
 

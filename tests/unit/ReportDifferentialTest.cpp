@@ -8,7 +8,7 @@
 #include "history/HistoryReport.h"
 #include "testkit/ReportText.h"
 
-#include "testkit/FixedClock.h"
+#include "testkit/FixedTime.h"
 #include "testkit/ReferenceReport.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
@@ -73,7 +73,7 @@ TEST_P(ReportDifferentialTest, AnswersWhatThePlainestBuilderDoes)
                 if (action(random) == 0)
                     setCapacity(buffer, capacity(random));
                 else
-                    appendLine(buffer, randomLine(random, density).c_str());
+                    appendLine(buffer, randomLine(random, density).c_str(), FIXED_TIME);
                 if (step % c.compareEvery == 0)
                     ASSERT_EQ(reportText(buffer), referenceReport(storedTexts(buffer)))
                         << "density " << density << ", buffer " << b << ", step " << step;
