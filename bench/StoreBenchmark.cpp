@@ -6,10 +6,11 @@
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
-#include "testkit/ReportText.h"
 
 #include "testkit/ExpectedTexts.h"
 #include "testkit/FixedTime.h"
+#include "testkit/ReportText.h"
+#include "testkit/ScopedBuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,17 +87,9 @@ std::uint32_t lineCount(const benchmark::State& state)
     return static_cast<std::uint32_t>(state.range(0));
 }
 
-// Emptied when it goes, as the module's buffer is at unload.
-struct OwnedBuffer : HistoryBuffer {
-    OwnedBuffer() = default;
-    ~OwnedBuffer() { clearHistory(*this); }
-    OwnedBuffer(const OwnedBuffer&) = delete;
-    OwnedBuffer& operator=(const OwnedBuffer&) = delete;
-};
-
-std::unique_ptr<OwnedBuffer> fullBuffer(std::uint32_t capacity)
+std::unique_ptr<ScopedBuffer> fullBuffer(std::uint32_t capacity)
 {
-    auto buffer = std::make_unique<OwnedBuffer>();
+    auto buffer = std::make_unique<ScopedBuffer>();
     setCapacity(*buffer, capacity);
     for (std::uint32_t i = 0; i < capacity; ++i)
         appendLine(*buffer, CHAT_LINE, FIXED_TIME);
@@ -240,7 +233,7 @@ BENCHMARK(recordWalk_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)
 bool naiveStoreAnswersTheSameBytes()
 {
     const char* const lines[] = {CHAT_LINE, "<bob> a | inside", "<carol> ||"};
-    OwnedBuffer buffer;
+    ScopedBuffer buffer;
     NaiveStore naive(2);
     setCapacity(buffer, 2);
     if (reportText(buffer) != naive.report())
