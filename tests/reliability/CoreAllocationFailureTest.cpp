@@ -127,10 +127,12 @@ TEST(ChunkReuseTest, SteadyChatAtCapacityAllocatesNothing)
     ScopedBuffer buffer;
     setCapacity(buffer, 1000);
     for (int i = 0; i < 2000; ++i)
-        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up", FIXED_TIME);
+        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up",
+                   FIXED_TIME);
     const unsigned long before = allocationsMade();
     for (int i = 0; i < 10000; ++i)
-        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up", FIXED_TIME);
+        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up",
+                   FIXED_TIME);
     EXPECT_EQ(allocationsMade(), before);
     EXPECT_TRUE(appendLine(buffer, APPENDED_LINES[1].text.c_str(), FIXED_TIME));
     EXPECT_EQ(allocationsMade(), before + 1);

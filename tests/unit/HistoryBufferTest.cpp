@@ -105,9 +105,9 @@ TEST(HistoryBufferTest, StoresBytesAsTheyAre)
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }
 
-// Each line gets the time it was stored at, and its block fits a stamp of
+// Each line gets the time it is stored with, and its block fits a stamp of
 // any length, even of fields no platform clock gives.
-TEST(HistoryBufferTest, StampsEachLineWithTheTimeItWasStored)
+TEST(HistoryBufferTest, StampsEachLineWithTheTimeItIsStoredWith)
 {
     ScopedBuffer buffer;
     appendLine(buffer, "<a> x", {2026, 12, 22, 8, 30, 0, 1});

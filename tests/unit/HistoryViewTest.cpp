@@ -50,7 +50,8 @@ std::size_t freeReleased(HistoryBuffer& buffer)
 void say(HistoryBuffer& buffer, int from, int to)
 {
     for (int i = from; i <= to; ++i)
-        appendLine(buffer, ("<n> line " + std::to_string(i) + " of the history").c_str(), FIXED_TIME);
+        appendLine(buffer, ("<n> line " + std::to_string(i) + " of the history").c_str(),
+                   FIXED_TIME);
     freeReleased(buffer);
 }
 
