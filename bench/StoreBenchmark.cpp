@@ -1,15 +1,16 @@
 // The history store beside two yardsticks: a plain copy of the reply's bytes
 // (the floor no reply can beat) and a store as it might first be written,
-// with a deque of strings and string streams. Linked with the fixed clock,
-// so every stamp costs the same.
+// with a deque of strings and string streams. Every line is stamped with one
+// fixed time, so every stamp costs the same.
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
-#include "tests/support/ReportText.h"
-#include "history/LocalClock.h"
 
-#include "tests/support/ExpectedTexts.h"
+#include "testkit/ExpectedTexts.h"
+#include "testkit/FixedTime.h"
+#include "testkit/ReportText.h"
+#include "testkit/ScopedBuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ public:
 
     void append(const char* line)
     {
-        const LocalTime time = readLocalTime();
+        const LocalTime& time = FIXED_TIME;
         std::ostringstream stamp;
         stamp << std::setfill('0') << '[' << std::setw(2) << time.day << '-' << std::setw(2)
               << time.month << '-' << time.year << ' ' << std::setw(2) << time.hour << ':'
@@ -86,20 +87,12 @@ std::uint32_t lineCount(const benchmark::State& state)
     return static_cast<std::uint32_t>(state.range(0));
 }
 
-// Emptied when it goes, as the module's buffer is at unload.
-struct OwnedBuffer : HistoryBuffer {
-    OwnedBuffer() = default;
-    ~OwnedBuffer() { clearHistory(*this); }
-    OwnedBuffer(const OwnedBuffer&) = delete;
-    OwnedBuffer& operator=(const OwnedBuffer&) = delete;
-};
-
-std::unique_ptr<OwnedBuffer> fullBuffer(std::uint32_t capacity)
+std::unique_ptr<ScopedBuffer> fullBuffer(std::uint32_t capacity)
 {
-    auto buffer = std::make_unique<OwnedBuffer>();
+    auto buffer = std::make_unique<ScopedBuffer>();
     setCapacity(*buffer, capacity);
     for (std::uint32_t i = 0; i < capacity; ++i)
-        appendLine(*buffer, CHAT_LINE);
+        appendLine(*buffer, CHAT_LINE, FIXED_TIME);
     return buffer;
 }
 
@@ -116,7 +109,7 @@ void appendLine_full(benchmark::State& state)
 {
     const auto buffer = fullBuffer(lineCount(state));
     for (auto _ : state)
-        appendLine(*buffer, CHAT_LINE);
+        appendLine(*buffer, CHAT_LINE, FIXED_TIME);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -240,13 +233,13 @@ BENCHMARK(recordWalk_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)
 bool naiveStoreAnswersTheSameBytes()
 {
     const char* const lines[] = {CHAT_LINE, "<bob> a | inside", "<carol> ||"};
-    OwnedBuffer buffer;
+    ScopedBuffer buffer;
     NaiveStore naive(2);
     setCapacity(buffer, 2);
     if (reportText(buffer) != naive.report())
         return false;
     for (const char* line : lines) {
-        appendLine(buffer, line);
+        appendLine(buffer, line, FIXED_TIME);
         naive.append(line);
     }
     return reportText(buffer) == naive.report();

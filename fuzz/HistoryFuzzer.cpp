@@ -19,14 +19,13 @@
 //       size exactly, so that a write past it is caught: short, it must be
 //       left untouched; exact, it must hold the reply.
 
+#include "history/ChatLine.h"
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
-#include "tests/support/ReportText.h"
-#include "tests/support/ScopedBuffer.h"
-#include "history/LocalClock.h"
-#include "history/ChatLine.h"
-#include "tests/support/ReferenceReport.h"
+#include "testkit/ReferenceReport.h"
+#include "testkit/ReportText.h"
+#include "testkit/ScopedBuffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,7 +47,7 @@ void require(bool holds, const char* what)
     }
 }
 
-// The moment of the clock's nth reading: scattered, so that every field
+// The time the nth stored line is stamped with: scattered, so that every field
 // takes short and long values and the stamps test their padding.
 LocalTime moment(std::uint64_t reading)
 {
@@ -72,8 +71,6 @@ LocalTime moment(std::uint64_t reading)
     time.year = field(30828);
     return time;
 }
-
-std::uint64_t clockReadings = 0;
 
 std::string expectedStamp(const LocalTime& t)
 {
@@ -118,7 +115,6 @@ void checkAgainstModel(HistoryBuffer& buffer, const Model& model)
     require(buffer.count == model.texts.size(), "count");
     require(buffer.count <= buffer.capacity, "count within capacity");
     require((buffer.head == nullptr) == (buffer.count == 0), "head null exactly when empty");
-    require(clockReadings == model.appended, "one clock reading per stored line");
 
     std::size_t index = 0;
     std::size_t textBytes = 0;
@@ -233,14 +229,8 @@ void freeReleased(HistoryBuffer& buffer)
 
 }  // namespace
 
-LocalTime readLocalTime()
-{
-    return moment(clockReadings++);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    clockReadings = 0;
     Input input(data, size);
     ScopedBuffer buffer;
     Model model;
@@ -259,7 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto* raw = reinterpret_cast<const char*>(message.data());
             std::size_t lineLength = 0;
             if (findChatLine(raw, claimed, lineLength))
-                require(appendLine(buffer, raw, lineLength), "line stored");
+                require(appendLine(buffer, raw, lineLength, moment(model.appended)),
+                        "line stored");
             model.capture(message, claimed);
             break;
         }

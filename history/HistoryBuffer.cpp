@@ -3,7 +3,6 @@
 #include "Allocation.h"
 #include "HistoryView.h"
 #include "LineStamp.h"
-#include "LocalClock.h"
 #include "Terminator.h"
 
 #include <cstdint>
@@ -166,10 +165,10 @@ bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length)
     return true;
 }
 
-bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared)
+bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalTime& time)
 {
     char stamp[LONGEST_STAMP];
-    const std::size_t stampSize = makeLineStamp(readLocalTime(), stamp);
+    const std::size_t stampSize = makeLineStamp(time, stamp);
     if (prepared.chunk != nullptr)
         placeInOwnChunk(buffer, prepared, stamp, stampSize);
     else if (!placeInSharedChunk(buffer, prepared, stamp, stampSize))
@@ -183,10 +182,11 @@ bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared)
     return true;
 }
 
-bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length)
+bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length,
+                const LocalTime& time)
 {
     PreparedLine prepared;
-    return prepareLine(prepared, line, length) && storeLine(buffer, prepared);
+    return prepareLine(prepared, line, length) && storeLine(buffer, prepared, time);
 }
 
 ChunkList takeReleased(HistoryBuffer& buffer)

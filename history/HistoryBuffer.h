@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryChunk.h"
+#include "LocalTime.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,18 +61,21 @@ struct PreparedLine {
 // line is lost. A prepared line must be stored, once.
 bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length);
 
-// Stamps the prepared line with the current local time and stores it,
+// Stamps the prepared line with the given local time and stores it,
 // dropping the oldest line when full. Answers false, with the buffer as it
 // was, when a chunk for the line cannot be allocated and the line is lost.
-bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared);
+// Stamps follow the order of storing only if each time is read under the
+// lock that serialises the stores.
+bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalTime& time);
 
 // Both at once, for a caller that holds the lock throughout.
-bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length);
+bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length,
+                const LocalTime& time);
 
 // The same for a line up to its NUL.
-inline bool appendLine(HistoryBuffer& buffer, const char* line)
+inline bool appendLine(HistoryBuffer& buffer, const char* line, const LocalTime& time)
 {
-    return appendLine(buffer, line, std::strlen(line));
+    return appendLine(buffer, line, std::strlen(line), time);
 }
 
 // The chunks that may be freed now; the caller frees them (releaseChunks)

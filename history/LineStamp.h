@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalClock.h"
+#include "LocalTime.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
-#include "history/LocalClock.h"
+#include "LocalClock.h"
 
 #include <windows.h>
 
-LocalTime readLocalTime()
+LocalTime localTimeNow()
 {
     SYSTEMTIME now;
     GetLocalTime(&now);

@@ -1,5 +1,6 @@
 #include "ChatCapture.h"
 
+#include "module/LocalClock.h"
 #include "module/ProcessState.h"
 
 #include "history/ChatLine.h"
@@ -7,8 +8,9 @@
 
 // The line is read from the host's message where it is: a long one into its
 // own chunk before the lock is taken, an ordinary one into the newest chunk
-// under the lock. The message is only read, and nothing keeps a reference to
-// it.
+// under the lock. The clock is read under the lock too, so that stamps are in
+// the order lines are stored. The message is only read, and nothing keeps a
+// reference to it.
 void captureChatMessage(const char* message, std::int32_t length)
 {
     std::size_t lineLength = 0;
@@ -18,5 +20,5 @@ void captureChatMessage(const char* message, std::int32_t length)
     if (!prepareLine(prepared, message, lineLength))
         return;
     HistoryLockGuard lock;
-    storeLine(processState.historyBuffer, prepared);
+    storeLine(processState.historyBuffer, prepared, localTimeNow());
 }

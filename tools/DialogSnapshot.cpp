@@ -3,8 +3,8 @@
 // "config LEFT TOP WIDTH HEIGHT", then, after a line on standard input,
 // "about ..." for the About dialog opened from it; the next line closes both.
 
+#include "testkit/ExpectedTexts.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 #include "ui/resource.h"
 

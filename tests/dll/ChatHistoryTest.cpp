@@ -1,10 +1,11 @@
+#include "testkit/ExpectedTexts.h"
 #include "tests/support/CaptureCases.h"
-#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 
 #include <windows.h>
 
+#include <array>
 #include <limits>
 #include <regex>
 #include <string>
@@ -13,7 +14,6 @@
 namespace {
 
 const std::string EMPTY_REPLY = BANNER + EMPTY_TEXT;
-const std::regex STAMP(R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] )");
 
 // The reply's stored lines, stamps removed, after checking its frame: the
 // banner, a header that counts the lines, and one final terminator.
@@ -29,7 +29,7 @@ std::vector<std::string> replyLines(const std::string& reply)
         const std::string line =
             reply.substr(at + 1, (next == std::string::npos ? reply.size() - 1 : next) - at - 1);
         std::smatch stamp;
-        EXPECT_TRUE(std::regex_search(line, stamp, STAMP,
+        EXPECT_TRUE(std::regex_search(line, stamp, CLOCK_STAMP,
                                       std::regex_constants::match_continuous))
             << line;
         lines.push_back(line.substr(stamp.length()));
@@ -76,6 +76,51 @@ TEST_F(ChatHistoryTest, RepliesWithEveryChatLineOldestFirst)
                                    "\n"
                                    R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] <bob> morning, alice\|)")))
         << reply;
+}
+
+// A moment, its fields from the year down, so that moments compare as times do.
+using Moment = std::array<unsigned long, 7>;
+
+Moment momentOf(const SYSTEMTIME& t)
+{
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+// The moment the stamp that starts the line shows: day, month and year in
+// that order.
+Moment stampedMoment(const std::string& line)
+{
+    std::smatch field;
+    if (!std::regex_search(line, field, CLOCK_STAMP, std::regex_constants::match_continuous)) {
+        ADD_FAILURE() << "no stamp: " << line;
+        return {};
+    }
+    Moment moment;
+    const int groups[] = {3, 2, 1, 4, 5, 6, 7};
+    for (std::size_t i = 0; i < moment.size(); ++i)
+        moment[i] = std::stoul(field[groups[i]].str());
+    return moment;
+}
+
+// The stamp is the local time the DLL read as it stored the line: no earlier
+// than a reading just before the line was said, no later than one just
+// after. Whole moments are compared, so a second, a minute or a day turning
+// over in between is no failure; any field misread or misplaced, such as day
+// and month swapped, puts the stamp outside (a swap only shows on a day whose
+// number is not its month's).
+TEST_F(ChatHistoryTest, StampsALineWithTheLocalTimeItWasStoredAt)
+{
+    SYSTEMTIME before;
+    GetLocalTime(&before);
+    ASSERT_TRUE(say("<a> what time is it?|"));
+    SYSTEMTIME after;
+    GetLocalTime(&after);
+
+    const std::string reply = askHistory();
+    const std::size_t line = reply.find('\n', BANNER.size()) + 1;
+    const Moment stamped = stampedMoment(reply.substr(line));
+    EXPECT_LE(momentOf(before), stamped) << reply;
+    EXPECT_LE(stamped, momentOf(after)) << reply;
 }
 
 TEST_F(ChatHistoryTest, RepliesToTheUserWhoAsked)

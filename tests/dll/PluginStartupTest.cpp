@@ -1,4 +1,4 @@
-#include "tests/support/ExpectedTexts.h"
+#include "testkit/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 

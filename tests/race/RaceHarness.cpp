@@ -15,6 +15,7 @@
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
+#include "testkit/FixedTime.h"
 
 #include <atomic>
 #include <chrono>
@@ -34,7 +35,6 @@ const std::uint32_t MOST_LINES = 3000;
 // One line in this many is long enough for a chunk of its own.
 const unsigned LONG_EVERY = 97;
 const std::size_t LONG_LINE_BYTES = 3 * CHUNK_BYTES;
-const std::size_t STAMP_BYTES = 26;
 
 std::mutex historyLock;
 HistoryBuffer buffer;
@@ -80,7 +80,7 @@ void write(int writer)
             return;
         }
         bool stored = false;
-        underLock([&] { stored = storeLine(buffer, prepared); });
+        underLock([&] { stored = storeLine(buffer, prepared, FIXED_TIME); });
         if (!stored) {
             fail("a line could not be stored");
             return;
@@ -122,7 +122,7 @@ void checkReply(const std::string& reply)
     for (std::size_t at = reply.find('\n', start); at != std::string::npos;) {
         const std::size_t next = reply.find('\n', at + 1);
         const std::size_t end = next == std::string::npos ? reply.size() - 1 : next;
-        const std::string text = unescaped(reply, at + 1 + STAMP_BYTES, end);
+        const std::string text = unescaped(reply, at + 1 + FIXED_STAMP.size(), end);
         const int writer = text.size() > 3 ? text[2] - '0' : -1;
         if (writer < 0 || writer >= WRITERS)
             return fail("a line from no writer: " + text.substr(0, 40));

@@ -9,8 +9,8 @@
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReportText.h"
+#include "testkit/FixedTime.h"
+#include "testkit/ReportText.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -61,12 +61,11 @@ void fill(HistoryBuffer& buffer, const BufferState& state)
 {
     setCapacity(buffer, state.capacity);
     for (int i = 1; i <= state.stored; ++i)
-        appendLine(buffer, ("<n> line " + std::to_string(i) + FILLING_LINE).c_str());
+        appendLine(buffer, ("<n> line " + std::to_string(i) + FILLING_LINE).c_str(), FIXED_TIME);
 }
 
 class AllocationFailureTest : public ::testing::TestWithParam<BufferState> {
 protected:
-    void SetUp() override { fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45}; }
     void TearDown() override { stopFailingAllocations(); }
 };
 
@@ -80,7 +79,7 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
             const std::vector<std::string> before = storedTexts(buffer);
 
             failNthAllocation(n);
-            const bool stored = appendLine(buffer, line.text.c_str());
+            const bool stored = appendLine(buffer, line.text.c_str(), FIXED_TIME);
             const bool failed = stopFailingAllocations();
             ASSERT_NE(stored, failed) << line.name << ", allocation " << n;
             if (!failed) {
@@ -89,7 +88,7 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
             }
 
             EXPECT_EQ(storedTexts(buffer), before) << line.name << ", allocation " << n;
-            EXPECT_TRUE(appendLine(buffer, "<n> next"));
+            EXPECT_TRUE(appendLine(buffer, "<n> next", FIXED_TIME));
             EXPECT_EQ(storedTexts(buffer), afterAppending(before, buffer.capacity, "<n> next"))
                 << line.name << ", allocation " << n;
         }
@@ -128,12 +127,14 @@ TEST(ChunkReuseTest, SteadyChatAtCapacityAllocatesNothing)
     ScopedBuffer buffer;
     setCapacity(buffer, 1000);
     for (int i = 0; i < 2000; ++i)
-        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up");
+        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up",
+                   FIXED_TIME);
     const unsigned long before = allocationsMade();
     for (int i = 0; i < 10000; ++i)
-        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up");
+        appendLine(buffer, "<alice> did anyone catch the notes for the new build? they're up",
+                   FIXED_TIME);
     EXPECT_EQ(allocationsMade(), before);
-    EXPECT_TRUE(appendLine(buffer, APPENDED_LINES[1].text.c_str()));
+    EXPECT_TRUE(appendLine(buffer, APPENDED_LINES[1].text.c_str(), FIXED_TIME));
     EXPECT_EQ(allocationsMade(), before + 1);
 }
 

@@ -11,8 +11,8 @@
 // order with none missing in between; and no reader ever sees the history go
 // back in time.
 
+#include "testkit/ExpectedTexts.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/ExpectedTexts.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"

@@ -7,7 +7,6 @@
 #include "LinkedPlugin.h"
 
 #include "history/HistoryBuffer.h"
-#include "tests/support/FixedClock.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -43,7 +42,7 @@ void askHistory()
 std::vector<std::string> storedLines()
 {
     HistoryLockGuard lock;
-    return storedLines(processState.historyBuffer);
+    return clockStampedLines(processState.historyBuffer);
 }
 
 DWORD WINAPI tryTheLock(void*)
@@ -81,7 +80,6 @@ protected:
 
     void SetUp() override
     {
-        fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
         fillHistory();
         fakeHost.sent.clear();
     }

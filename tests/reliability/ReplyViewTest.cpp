@@ -10,8 +10,7 @@
 #include "LinkedPlugin.h"
 
 #include "history/HistoryBuffer.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReportText.h"
+#include "testkit/ReportText.h"
 #include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>

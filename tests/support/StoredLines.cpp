@@ -1,12 +1,11 @@
 #include "StoredLines.h"
+#include "TestValues.h"
 
 #include "history/HistoryView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-const std::string FIXED_STAMP = "[05-03-2007 09:04:07.045] ";
 
 std::vector<std::string> storedTexts(HistoryBuffer& buffer)
 {
@@ -35,12 +34,35 @@ std::vector<std::string> storedTexts(HistoryBuffer& buffer)
     return texts;
 }
 
+namespace {
+
+// The texts with the stamp that starts each removed, after checking it.
+template <typename StampLength>
+std::vector<std::string> withoutStamps(std::vector<std::string> texts, StampLength stampLength)
+{
+    for (std::string& text : texts) {
+        const std::size_t length = stampLength(text);
+        EXPECT_NE(length, 0u) << text;
+        text.erase(0, length);
+    }
+    return texts;
+}
+
+}  // namespace
+
 std::vector<std::string> storedLines(HistoryBuffer& buffer)
 {
-    std::vector<std::string> lines = storedTexts(buffer);
-    for (std::string& line : lines) {
-        EXPECT_EQ(line.compare(0, FIXED_STAMP.size(), FIXED_STAMP), 0) << line;
-        line.erase(0, FIXED_STAMP.size());
-    }
-    return lines;
+    return withoutStamps(storedTexts(buffer), [](const std::string& text) {
+        return text.compare(0, FIXED_STAMP.size(), FIXED_STAMP) == 0 ? FIXED_STAMP.size() : 0;
+    });
+}
+
+std::vector<std::string> clockStampedLines(HistoryBuffer& buffer)
+{
+    return withoutStamps(storedTexts(buffer), [](const std::string& text) {
+        std::smatch stamp;
+        return std::regex_search(text, stamp, CLOCK_STAMP, std::regex_constants::match_continuous)
+                   ? static_cast<std::size_t>(stamp.length())
+                   : 0;
+    });
 }

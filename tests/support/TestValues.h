@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ constexpr std::int32_t TEST_COMMAND_ID = 7;
 // A chat message, with its "|", longer than any block a heap keeps free once
 // all memory has been taken.
 inline const std::string HUGE_MESSAGE = "<b> " + std::string(64 * 1024, 'x') + "|";
+
+// A stamp the platform clock gave, whatever its time: "[dd-mm-yyyy
+// hh:mm:ss.mmm] ", each field a group.
+inline const std::regex CLOCK_STAMP(
+    R"(\[(\d\d)-(\d\d)-(\d{4}) (\d\d):(\d\d):(\d\d)\.(\d{3})\] )");
 
 // "<n> first" to "<n> last", as chat lines without their "|".
 inline std::vector<std::string> numbered(int first, int last)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "testkit/ExpectedTexts.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/ExpectedTexts.h"
 #include "tests/support/PluginFixture.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "history/HistoryBuffer.h"
 
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReferenceReport.h"
-#include "tests/support/ReportText.h"
+#include "testkit/FixedTime.h"
+#include "testkit/ReferenceReport.h"
+#include "testkit/ReportText.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -20,7 +20,7 @@ const std::string LONG_LINE = "<l> " + std::string(CHUNK_BYTES, 'x') + "|";
 void appendAll(HistoryBuffer& buffer, const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines)
-        appendLine(buffer, line.c_str());
+        appendLine(buffer, line.c_str(), FIXED_TIME);
 }
 
 TEST(HistoryBufferTest, StartsEmptyWithDefaultCapacity)
@@ -34,7 +34,7 @@ TEST(HistoryBufferTest, StartsEmptyWithDefaultCapacity)
 TEST(HistoryBufferTest, FirstLineIsTheOnlyOne)
 {
     ScopedBuffer buffer;
-    appendLine(buffer, "<a> first");
+    appendLine(buffer, "<a> first", FIXED_TIME);
     EXPECT_EQ(buffer.count, 1u);
     EXPECT_EQ(buffer.head, buffer.tail);
     EXPECT_EQ(storedTexts(buffer), std::vector<std::string>{FIXED_STAMP + "<a> first"});
@@ -69,7 +69,7 @@ TEST(HistoryBufferTest, CapacityOneNeverEmptiesOnceALineArrived)
     ScopedBuffer buffer;
     setCapacity(buffer, 1);
     for (const std::string& line : numbered(1, 3)) {
-        appendLine(buffer, line.c_str());
+        appendLine(buffer, line.c_str(), FIXED_TIME);
         EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
     }
 }
@@ -82,7 +82,7 @@ TEST(HistoryBufferTest, LoweringTheCapacityKeepsTheNewestLines)
     EXPECT_EQ(getCapacity(buffer), 10u);
     EXPECT_EQ(storedLines(buffer), numbered(41, 50));
 
-    appendLine(buffer, "<n> 51");
+    appendLine(buffer, "<n> 51", FIXED_TIME);
     EXPECT_EQ(storedLines(buffer), numbered(42, 51));
 }
 
@@ -101,20 +101,17 @@ TEST(HistoryBufferTest, StoresBytesAsTheyAre)
 {
     ScopedBuffer buffer;
     const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\n\t";
-    appendLine(buffer, line.c_str());
+    appendLine(buffer, line.c_str(), FIXED_TIME);
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }
 
-// Each line gets the time it was stored at, and its block fits a stamp of
+// Each line gets the time it is stored with, and its block fits a stamp of
 // any length, even of fields no platform clock gives.
-TEST(HistoryBufferTest, StampsEachLineWithTheTimeItWasStored)
+TEST(HistoryBufferTest, StampsEachLineWithTheTimeItIsStoredWith)
 {
     ScopedBuffer buffer;
-    fixedLocalTime = {2026, 12, 22, 8, 30, 0, 1};
-    appendLine(buffer, "<a> x");
-    fixedLocalTime = {65535, 65535, 65535, 65535, 65535, 65535, 65535};
-    appendLine(buffer, "<b> y");
-    fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
+    appendLine(buffer, "<a> x", {2026, 12, 22, 8, 30, 0, 1});
+    appendLine(buffer, "<b> y", {65535, 65535, 65535, 65535, 65535, 65535, 65535});
     EXPECT_EQ(storedTexts(buffer),
               (std::vector<std::string>{"[22-12-2026 08:30:00.001] <a> x",
                                         "[65535-65535-65535 65535:65535:65535.65535] <b> y"}));
@@ -125,7 +122,7 @@ TEST(HistoryBufferTest, StoresTheBytesItIsGiven)
 {
     ScopedBuffer buffer;
     const std::string line("<a> x\0y", 7);
-    EXPECT_TRUE(appendLine(buffer, line.data(), line.size()));
+    EXPECT_TRUE(appendLine(buffer, line.data(), line.size(), FIXED_TIME));
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }
 
@@ -140,7 +137,7 @@ TEST(HistoryBufferTest, LongLinesKeepTheirPlaceAmongOrdinaryOnes)
         said.push_back(i % 7 == 3 ? LONG_LINE + std::to_string(i)
                                   : "<n> " + std::string(static_cast<std::size_t>(i % 150), 'y') +
                                         std::to_string(i));
-        ASSERT_TRUE(appendLine(buffer, said.back().c_str()));
+        ASSERT_TRUE(appendLine(buffer, said.back().c_str(), FIXED_TIME));
         if (i % 50 == 49)
             setCapacity(buffer, i % 100 == 49 ? 5 : 60);
         const std::size_t kept = std::min<std::size_t>(said.size(), buffer.count);
@@ -159,9 +156,9 @@ TEST(HistoryBufferTest, LinesAroundTheLongestAChunkSharesAreStoredWhole)
     std::vector<std::string> said;
     for (std::size_t length = CHUNK_BYTES - 150; length <= CHUNK_BYTES + 10; ++length) {
         said.push_back("<n> |" + std::string(length, 'z'));
-        ASSERT_TRUE(appendLine(buffer, said.back().c_str()));
+        ASSERT_TRUE(appendLine(buffer, said.back().c_str(), FIXED_TIME));
         said.push_back("<n> short " + std::to_string(length));
-        ASSERT_TRUE(appendLine(buffer, said.back().c_str()));
+        ASSERT_TRUE(appendLine(buffer, said.back().c_str(), FIXED_TIME));
         const std::vector<std::string> kept(said.end() - buffer.count, said.end());
         ASSERT_EQ(storedLines(buffer), kept) << "after a line of " << length;
         std::vector<std::string> texts;
@@ -178,7 +175,7 @@ TEST(HistoryBufferTest, ClearingFreesEveryLine)
     ScopedBuffer buffer;
     setCapacity(buffer, 7);
     appendAll(buffer, numbered(1, 300));
-    appendLine(buffer, LONG_LINE.c_str());
+    appendLine(buffer, LONG_LINE.c_str(), FIXED_TIME);
     clearHistory(buffer);
     EXPECT_TRUE(storedLines(buffer).empty());
     EXPECT_EQ(getCapacity(buffer), 7u);

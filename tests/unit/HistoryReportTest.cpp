@@ -1,8 +1,8 @@
 #include "history/HistoryReport.h"
-#include "tests/support/ReportText.h"
 
-#include "tests/support/ExpectedTexts.h"
-#include "tests/support/FixedClock.h"
+#include "testkit/ExpectedTexts.h"
+#include "testkit/FixedTime.h"
+#include "testkit/ReportText.h"
 #include "tests/support/StoredLines.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST(HistoryReportTest, EmptyBufferSaysThereIsNoChatter)
 TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
 {
     ScopedBuffer buffer;
-    appendLine(buffer, "<alice> hi");
+    appendLine(buffer, "<alice> hi", FIXED_TIME);
     EXPECT_EQ(reportText(buffer), BANNER +
                                               "Here are the last 1 lines of mainchat.\n"
                                               "[05-03-2007 09:04:07.045] <alice> hi|");
@@ -33,11 +33,8 @@ TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
 TEST(HistoryReportTest, ListsLinesOldestFirstWithTheirOwnStamps)
 {
     ScopedBuffer buffer;
-    fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
-    appendLine(buffer, "<alice> good morning");
-    fixedLocalTime = {2007, 3, 5, 9, 5, 11, 300};
-    appendLine(buffer, "<bob> morning");
-    fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
+    appendLine(buffer, "<alice> good morning", {2007, 3, 5, 9, 4, 7, 45});
+    appendLine(buffer, "<bob> morning", {2007, 3, 5, 9, 5, 11, 300});
 
     EXPECT_EQ(reportText(buffer), BANNER +
                                               "Here are the last 2 lines of mainchat.\n"
@@ -49,7 +46,7 @@ TEST(HistoryReportTest, HeaderCountsTheLinesLeftAfterTrimming)
 {
     ScopedBuffer buffer;
     for (int i = 0; i < 50; ++i)
-        appendLine(buffer, "<n> line");
+        appendLine(buffer, "<n> line", FIXED_TIME);
     setCapacity(buffer, 7);
     const std::string report = reportText(buffer);
     EXPECT_NE(report.find("Here are the last 7 lines of mainchat."), std::string::npos);
@@ -67,7 +64,7 @@ class ReportEscapingTest : public ::testing::TestWithParam<EscapeCase> {};
 TEST_P(ReportEscapingTest, EscapesOnlyTheTerminatorInsideStoredLines)
 {
     ScopedBuffer buffer;
-    appendLine(buffer, GetParam().stored);
+    appendLine(buffer, GetParam().stored, FIXED_TIME);
     const std::string report = reportText(buffer);
     EXPECT_EQ(report.substr(report.rfind('\n') + 1),
               std::string("[05-03-2007 09:04:07.045] ") + GetParam().sent + "|");
@@ -86,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
 {
     ScopedBuffer buffer;
-    appendLine(buffer, "<a> one | two");
-    appendLine(buffer, "<b> ||");
+    appendLine(buffer, "<a> one | two", FIXED_TIME);
+    appendLine(buffer, "<b> ||", FIXED_TIME);
     const std::string whole = reportText(buffer);
     HistoryView view;
     openView(buffer, view);
@@ -110,7 +107,7 @@ TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
 TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
 {
     ScopedBuffer buffer;
-    appendLine(buffer, "<a> |");
+    appendLine(buffer, "<a> |", FIXED_TIME);
     HistoryView view;
     openView(buffer, view);
     const HistoryView real = view;
@@ -129,7 +126,7 @@ TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
 TEST(HistoryReportTest, LineFeedsInsideStoredLinesAreCopied)
 {
     ScopedBuffer buffer;
-    appendLine(buffer, "<a> one\ntwo");
+    appendLine(buffer, "<a> one\ntwo", FIXED_TIME);
     const std::string report = reportText(buffer);
     EXPECT_EQ(report.substr(report.size() - 12), "<a> one\ntwo|");
 }

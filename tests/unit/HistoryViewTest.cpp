@@ -7,8 +7,8 @@
 #include "history/HistoryReport.h"
 #include "history/HistoryView.h"
 
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReferenceReport.h"
+#include "testkit/FixedTime.h"
+#include "testkit/ReferenceReport.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -50,7 +50,8 @@ std::size_t freeReleased(HistoryBuffer& buffer)
 void say(HistoryBuffer& buffer, int from, int to)
 {
     for (int i = from; i <= to; ++i)
-        appendLine(buffer, ("<n> line " + std::to_string(i) + " of the history").c_str());
+        appendLine(buffer, ("<n> line " + std::to_string(i) + " of the history").c_str(),
+                   FIXED_TIME);
     freeReleased(buffer);
 }
 
@@ -71,7 +72,7 @@ TEST_P(ViewChangeTest, ShowsTheHistoryAsWhenItWasOpened)
     ScopedBuffer buffer;
     setCapacity(buffer, 500);
     say(buffer, 1, 300);
-    appendLine(buffer, LONG_LINE.c_str());
+    appendLine(buffer, LONG_LINE.c_str(), FIXED_TIME);
     say(buffer, 301, 320);
     const std::string expected = referenceReport(storedTexts(buffer));
 
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](HistoryBuffer& b) {
                        setCapacity(b, 2);
                        for (int i = 0; i < 5; ++i)
-                           appendLine(b, LONG_LINE.c_str());
+                           appendLine(b, LONG_LINE.c_str(), FIXED_TIME);
                    }}),
     caseName<ChangeCase>);
 

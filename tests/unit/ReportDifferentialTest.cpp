@@ -6,10 +6,10 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/HistoryReport.h"
-#include "tests/support/ReportText.h"
+#include "testkit/ReportText.h"
 
-#include "tests/support/FixedClock.h"
-#include "tests/support/ReferenceReport.h"
+#include "testkit/FixedTime.h"
+#include "testkit/ReferenceReport.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -73,7 +73,7 @@ TEST_P(ReportDifferentialTest, AnswersWhatThePlainestBuilderDoes)
                 if (action(random) == 0)
                     setCapacity(buffer, capacity(random));
                 else
-                    appendLine(buffer, randomLine(random, density).c_str());
+                    appendLine(buffer, randomLine(random, density).c_str(), FIXED_TIME);
                 if (step % c.compareEvery == 0)
                     ASSERT_EQ(reportText(buffer), referenceReport(storedTexts(buffer)))
                         << "density " << density << ", buffer " << b << ", step " << step;

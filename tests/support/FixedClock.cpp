@@ -1,8 +1,0 @@
-#include "FixedClock.h"
-
-LocalTime fixedLocalTime = {2007, 3, 5, 9, 4, 7, 45};
-
-LocalTime readLocalTime()
-{
-    return fixedLocalTime;
-}
