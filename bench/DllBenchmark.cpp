@@ -1,7 +1,7 @@
 // The real history.dll, loaded the way the hub loads it: chat throughput
-// from one thread and from eight, the history command over a full store of
+// from one thread and from eight, the history command over a full buffer of
 // 10,000 lines and of the default 100, and how long chat on another thread
-// waits while a long reply is built; then, over stores of 100 to 1,000,000
+// waits while a long reply is built; then, over buffers of 100 to 1,000,000
 // lines, the reply, that wait, the longest chat call in as long a window with
 // no reply running, and the memory the lines take; then chat while four
 // threads reply at once; last, how long a short chat line waits while 64 MiB
@@ -13,7 +13,7 @@
 //
 // Usage: dll_benchmark [--other=DLL] [group...]
 //   the groups named (see FIGURE_GROUPS), or every one; with --other, the
-//   figures over store sizes and of concurrent replies are taken on another
+//   figures over buffer sizes and of concurrent replies are taken on another
 //   build of the DLL too, beside this program, in the same run.
 
 #include "host/HostRegistry.h"
@@ -35,10 +35,10 @@
 
 namespace {
 
-// The line the store benchmark uses, as the hub passes it: with its "|".
+// The line the buffer benchmark uses, as the hub passes it: with its "|".
 const char CHAT_MESSAGE[] = "<alice> did anyone catch the notes for the new build?|";
 const std::int32_t MESSAGE_LENGTH = sizeof CHAT_MESSAGE - 1;
-// An 80-byte line, for the figures over store sizes.
+// An 80-byte line, for the figures over buffer sizes.
 const char LONG_MESSAGE[] =
     "<alice> did anyone catch the notes for the new build? they're up on the wiki now|";
 const std::int32_t LONG_MESSAGE_LENGTH = sizeof LONG_MESSAGE - 1;
@@ -59,7 +59,7 @@ const int SHORT_REPLIES_PER_REPETITION = 1000;
 // million lines too, or while a run of huge lines is stored.
 const std::size_t MOST_CHAT_CALLS = 1 << 20;
 const std::uint32_t SWEPT_LINES[] = {100, 1000, 10000, 100000, 1000000};
-// A short chat line beside 64 MiB ones, in a store of the default capacity.
+// A short chat line beside 64 MiB ones, in a buffer of the default capacity.
 const char SHORT_MESSAGE[] = "<carol> a short line beside a huge one!|";
 const std::int32_t SHORT_MESSAGE_LENGTH = sizeof SHORT_MESSAGE - 1;
 static_assert(SHORT_MESSAGE_LENGTH == 40);
@@ -437,7 +437,7 @@ void concurrentReplies()
         CloseHandle(thread);
 }
 
-// A store of 10,000 lines: chat throughput, the long reply, and chat while
+// A buffer of 10,000 lines: chat throughput, the long reply, and chat while
 // it is built.
 bool measureLongHistory()
 {
@@ -485,7 +485,7 @@ bool measureLongHistory()
     return true;
 }
 
-// The default store of 100 lines: the reply most users get.
+// The default buffer of 100 lines: the reply most users get.
 bool measureDefaultHistory()
 {
     PluginCopy copy(DEFAULT_LINES, "history.dll");
@@ -536,9 +536,9 @@ double committedBy(std::uint32_t lines, const std::function<void()>& say)
     return committedPrivateBytes() - before;
 }
 
-// One store size's figures, on one DLL. Times in microseconds, memory in
+// One buffer size's figures, on one DLL. Times in microseconds, memory in
 // bytes.
-struct StoreFigures {
+struct BufferFigures {
     double reply;
     double replyFloor;
     double wait;
@@ -549,7 +549,7 @@ struct StoreFigures {
     double baselineMemory;
 };
 
-// Large stores take long to fill and reply to: fewer repetitions of them,
+// Large buffers take long to fill and reply to: fewer repetitions of them,
 // and more calls in each repetition of a short reply.
 int repetitionsFor(std::uint32_t lines)
 {
@@ -561,7 +561,7 @@ int callsEachFor(std::uint32_t lines)
     return static_cast<int>(std::max<std::uint32_t>(1, 100000 / lines));
 }
 
-bool measureStore(const char* dll, std::uint32_t lines, StoreFigures& figures)
+bool measureBuffer(const char* dll, std::uint32_t lines, BufferFigures& figures)
 {
     PluginCopy copy(lines, dll);
     if (!startCopy(copy))
@@ -606,7 +606,7 @@ void printRowHeader()
                 "baselineB", "textB");
 }
 
-void printRow(const char* name, std::uint32_t lines, const StoreFigures& figures)
+void printRow(const char* name, std::uint32_t lines, const BufferFigures& figures)
 {
     // The floor of the memory: the stored stamps and lines alone.
     const double text = static_cast<double>(lines) * (STAMP_LENGTH + LONG_MESSAGE_LENGTH - 1);
@@ -616,18 +616,18 @@ void printRow(const char* name, std::uint32_t lines, const StoreFigures& figures
                 figures.evictionGrowth, figures.baselineMemory, text);
 }
 
-// Stores of 100 to 1,000,000 lines of 80 bytes, on the DLL as built and, when
-// given, on another build of it, store size by store size.
-bool measureStoreSizes(const char* other)
+// Buffers of 100 to 1,000,000 lines of 80 bytes, on the DLL as built and, when
+// given, on another build of it, buffer size by buffer size.
+bool measureBufferSizes(const char* other)
 {
     for (const std::uint32_t lines : SWEPT_LINES) {
-        StoreFigures figures{};
-        if (!measureStore("history.dll", lines, figures))
+        BufferFigures figures{};
+        if (!measureBuffer("history.dll", lines, figures))
             return false;
         printRow("sweep", lines, figures);
         if (other == nullptr)
             continue;
-        if (!measureStore(other, lines, figures))
+        if (!measureBuffer(other, lines, figures))
             return false;
         printRow("sweep.other", lines, figures);
     }
@@ -676,7 +676,7 @@ void callOnAnotherThread(const std::function<void()>& call)
 // stores huge lines, in seconds: the same statistic as the longest short call
 // of a run. For each, a huge line stored by another thread, as in the run
 // (freeing a block another processor filled costs about a half more), then
-// as many short lines as the store holds, the last of which evicts it.
+// as many short lines as the buffer holds, the last of which evicts it.
 double longestEvictingCall(const std::function<void()>& sayShort,
                            const std::function<void()>& sayHuge)
 {
@@ -743,10 +743,10 @@ bool measureConcurrent()
             measureConcurrentReplies(otherDll, "chat.other.waitDuring4x5Replies"));
 }
 
-bool measureStoreRows()
+bool measureBufferRows()
 {
     printRowHeader();
-    return measureStoreSizes(otherDll);
+    return measureBufferSizes(otherDll);
 }
 
 const struct {
@@ -755,7 +755,7 @@ const struct {
 } FIGURE_GROUPS[] = {{"chat", measureLongHistory},
                      {"reply100", measureDefaultHistory},
                      {"concurrent", measureConcurrent},
-                     {"stores", measureStoreRows},
+                     {"buffers", measureBufferRows},
                      {"hugeLine", measureHugeLines}};
 
 const char OTHER_OPTION[] = "--other=";

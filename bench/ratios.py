@@ -1,12 +1,12 @@
 """Prints the ratios the benchmarks' targets are stated in, from the results
 scripts/bench.sh leaves behind.
 
-Usage: ratios.py store.json            the store's medians alone
-       ratios.py store.json dll.txt    every ratio and its target"""
+Usage: ratios.py buffer.json            the buffer's medians alone
+       ratios.py buffer.json dll.txt    every ratio and its target"""
 
 import sys
 
-from results import dll_results, median_of, store_medians
+from results import dll_results, median_of, buffer_medians
 
 STAMP_AND_LINE = 26 + 80
 MEMORY_LINES = 100000
@@ -18,27 +18,27 @@ def show(label, value, target=None, met=None):
     print(f"{label:<66} {value:9.2f}{verdict}")
 
 
-def store_ratios(store):
-    floor = {lines: store[f"memcpyFloor_lines/{lines}"] for lines in (100, 10000)}
-    write = store["writeHistoryReport_lines/10000"] / floor[10000]
+def buffer_ratios(buffer):
+    floor = {lines: buffer[f"memcpyFloor_lines/{lines}"] for lines in (100, 10000)}
+    write = buffer["writeReply_lines/10000"] / floor[10000]
     show("reply written into its block / memcpy floor, 10000 lines", write, "<= 2.5", write <= 2.5)
     show("reply written into its block / memcpy floor, 100 lines",
-         store["writeHistoryReport_lines/100"] / floor[100])
+         buffer["writeReply_lines/100"] / floor[100])
     for lines in (100, 10000):
         show(f"reply as a new string / memcpy floor, {lines} lines",
-             store[f"buildHistoryReport_lines/{lines}"] / floor[lines])
+             buffer[f"buildReply_lines/{lines}"] / floor[lines])
     show("record walk alone / memcpy floor, 10000 lines",
-         store["recordWalk_lines/10000"] / floor[10000])
+         buffer["recordWalk_lines/10000"] / floor[10000])
     for lines in (100, 10000):
-        ratio = store[f"naiveReport_lines/{lines}"] / store[f"buildHistoryReport_lines/{lines}"]
+        ratio = buffer[f"naiveReply_lines/{lines}"] / buffer[f"buildReply_lines/{lines}"]
         show(f"naive reply / our reply, {lines} lines", ratio, ">= 2", ratio >= 2)
     for capacity in (100, 10000, 100000):
-        ratio = store[f"naiveAppend_full/{capacity}"] / store[f"appendLine_full/{capacity}"]
+        ratio = buffer[f"naiveAppend_full/{capacity}"] / buffer[f"appendLine_full/{capacity}"]
         show(f"naive append / our append, capacity {capacity}", ratio, ">= 2", ratio >= 2)
-    flat = store["appendLine_full/100000"] / store["appendLine_full/100"]
+    flat = buffer["appendLine_full/100000"] / buffer["appendLine_full/100"]
     show("our append, capacity 100000 / capacity 100", flat, "<= 1.2 (flat)", flat <= 1.2)
     show("naive trim / our trim, 100000 to 10 lines",
-         store["naiveSetCapacity_trim/iterations:30"] / store["setCapacity_trim/iterations:30"])
+         buffer["naiveSetCapacity_trim/iterations:30"] / buffer["setCapacity_trim/iterations:30"])
 
 
 def chat_ratios(dll):
@@ -115,13 +115,13 @@ def huge_line_ratios(dll):
 
 
 def main():
-    listed, store = store_medians(sys.argv[1])
+    listed, buffer = buffer_medians(sys.argv[1])
     if len(sys.argv) == 2:
         for name, time, unit in listed:
             print(f"{name:<40} {time:>12.3f} {unit}")
         return
     dll, rows = dll_results(sys.argv[2])
-    store_ratios(store)
+    buffer_ratios(buffer)
     chat_ratios(dll)
     reply_ratios(dll, rows)
     wait_ratios(dll, rows)

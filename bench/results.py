@@ -1,4 +1,4 @@
-"""Reads what scripts/bench.sh leaves in build/bench-results: the store
+"""Reads what scripts/bench.sh leaves in build/bench-results: the buffer
 benchmark's JSON and the DLL benchmark's text."""
 
 import json
@@ -7,8 +7,8 @@ import statistics
 SCALE = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
-def store_medians(path):
-    """The medians of the store benchmark, in the order it ran them: a list of
+def buffer_medians(path):
+    """The medians of the buffer benchmark, in the order it ran them: a list of
     (name, time, unit), and the same as a dict of name to seconds."""
     rows = [row for row in json.load(open(path))["benchmarks"]
             if row.get("aggregate_name") == "median"]

@@ -1,4 +1,4 @@
-// Drives the capture filter, the history buffer and the report with random
+// Drives the capture filter, the history buffer and the reply with random
 // operations and checks each step against a plain model: a deque of the
 // texts that must be stored, newest last.
 //
@@ -11,20 +11,20 @@
 //   opcode % 4 is 2: a capacity. One byte b below 0xF0 gives b + 1;
 //       otherwise the next four bytes (little endian) give any value, and 0
 //       is skipped, as every caller refuses it.
-//   opcode % 4 is 3: a report, compared whole with the one the model expects.
+//   opcode % 4 is 3: a reply, compared whole with the one the model expects.
 //       One byte: its lowest bit keeps a view of this moment open across the
-//       next operation, after which its report must still be this one; the
+//       next operation, after which its reply must still be this one; the
 //       rest says how many bytes short of the reply's size a second block
-//       is, into which the report is written as well. A block of its own
+//       is, into which the reply is written as well. A block of its own
 //       size exactly, so that a write past it is caught: short, it must be
 //       left untouched; exact, it must hold the reply.
 
 #include "history/ChatLine.h"
 #include "history/HistoryBuffer.h"
-#include "history/HistoryReport.h"
+#include "history/ReplyText.h"
 #include "history/HistoryView.h"
-#include "testkit/ReferenceReport.h"
-#include "testkit/ReportText.h"
+#include "testkit/ReferenceReply.h"
+#include "testkit/ReplyString.h"
 #include "testkit/ScopedBuffer.h"
 
 #include <algorithm>
@@ -103,9 +103,9 @@ struct Model {
         trim();
     }
 
-    std::string report() const
+    std::string reply() const
     {
-        return referenceReport(std::vector<std::string>(texts.begin(), texts.end()));
+        return referenceReply(std::vector<std::string>(texts.begin(), texts.end()));
     }
 };
 
@@ -175,24 +175,24 @@ std::int32_t claimedLength(std::uint8_t shape, std::size_t real)
     return static_cast<std::int32_t>(real - less);
 }
 
-std::string viewReport(const HistoryView& view)
+std::string viewReply(const HistoryView& view)
 {
-    std::string report(historyReportSize(view), '\0');
-    writeHistoryReport(view, &report[0], report.size());
-    return report;
+    std::string reply(replySize(view), '\0');
+    writeReply(view, &reply[0], reply.size());
+    return reply;
 }
 
-// A view kept open across one operation, and the report it must give.
+// A view kept open across one operation, and the reply it must give.
 struct OpenView {
     HistoryView view;
     std::string expected;
     bool open = false;
 };
 
-void checkReport(HistoryBuffer& buffer, const Model& model, std::uint8_t shape, OpenView& kept)
+void checkReply(HistoryBuffer& buffer, const Model& model, std::uint8_t shape, OpenView& kept)
 {
-    const std::string expected = model.report();
-    require(reportText(buffer) == expected, "report");
+    const std::string expected = model.reply();
+    require(replyString(buffer) == expected, "reply");
     if ((shape & 1) != 0 && !kept.open) {
         openView(buffer, kept.view);
         kept.expected = expected;
@@ -204,19 +204,19 @@ void checkReport(HistoryBuffer& buffer, const Model& model, std::uint8_t shape, 
     const std::size_t room = expected.size() - std::min<std::size_t>(shape >> 1, expected.size());
     const std::unique_ptr<char[]> block(new char[room]);
     std::fill(block.get(), block.get() + room, '#');
-    require(writeHistoryReport(view, block.get(), room) == expected.size(),
+    require(writeReply(view, block.get(), room) == expected.size(),
             "size answered for any room");
     closeView(buffer, view);
     const std::string written(block.get(), room);
     require(room == expected.size() ? written == expected : written == std::string(room, '#'),
-            "report written only into room that holds it");
+            "reply written only into room that holds it");
 }
 
 // Chunks are freed as soon as they are released, so that a view reading one
 // is caught.
 void closeKept(HistoryBuffer& buffer, OpenView& kept)
 {
-    require(viewReport(kept.view) == kept.expected, "report of a view kept open");
+    require(viewReply(kept.view) == kept.expected, "reply of a view kept open");
     closeView(buffer, kept.view);
     kept.open = false;
 }
@@ -265,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default:
-            checkReport(buffer, model, input.byte(), kept);
+            checkReply(buffer, model, input.byte(), kept);
             break;
         }
         if (viewWasOpen)
@@ -275,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (kept.open)
         closeKept(buffer, kept);
-    require(reportText(buffer) == model.report(), "final report");
+    require(replyString(buffer) == model.reply(), "final reply");
     clearHistory(buffer);
     return 0;
 }

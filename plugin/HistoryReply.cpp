@@ -3,7 +3,7 @@
 #include "module/ProcessState.h"
 
 #include "history/Allocation.h"
-#include "history/HistoryReport.h"
+#include "history/ReplyText.h"
 #include "history/HistoryView.h"
 
 #include <cstddef>
@@ -15,13 +15,13 @@ namespace {
 // be had.
 ByteBlock copiedReply(const HistoryView& view, std::size_t& size)
 {
-    size = historyReportSize(view);
-    if (size >= REPORT_TOO_LONG)
+    size = replySize(view);
+    if (size >= REPLY_TOO_LONG)
         return nullptr;
     ByteBlock reply(static_cast<char*>(allocateBytes(size + 1)));
     if (reply == nullptr)
         return nullptr;
-    writeHistoryReport(view, reply.get(), size);
+    writeReply(view, reply.get(), size);
     reply.get()[size] = '\0';
     return reply;
 }

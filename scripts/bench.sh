@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks, the store natively and the real DLL under
+# Builds and runs the benchmarks, the buffer natively and the real DLL under
 # Wine, prints the ratios their targets are stated in and draws
 # docs/benchmarks.png. Figures, not tests: CI builds the benchmark programs
 # but never runs them.
 #
 # Usage: scripts/bench.sh [repetitions] [other.dll]   (default 9; another
-# build of history.dll, measured beside this one over the store sizes)
+# build of history.dll, measured beside this one over the buffer sizes)
 # Run nothing else that loads the DLL meanwhile: it takes the instance mutex.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,7 @@ if ! dpkg-query -W -f='${Status}' python3-matplotlib 2>/dev/null | grep -q "inst
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     python3-matplotlib >/dev/null
 fi
-build_preset bench store_benchmark
+build_preset bench buffer_benchmark
 build_preset windows dll_benchmark
 mkdir -p "$results"
 
@@ -37,11 +37,11 @@ echo "load:  $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== store, native (Google Benchmark, median of $repetitions interleaved runs)"
 # Interleaved repetitions spread a busy moment of the machine over every
 # benchmark instead of one.
-build/bench/bench/store_benchmark \
+build/bench/bench/buffer_benchmark \
   --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
   --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true \
-  --benchmark_out="$results/store.json" --benchmark_out_format=json >/dev/null 2>&1
-"$python" bench/ratios.py "$results/store.json"
+  --benchmark_out="$results/buffer.json" --benchmark_out_format=json >/dev/null 2>&1
+"$python" bench/ratios.py "$results/buffer.json"
 
 echo "== DLL under Wine (median of repeated runs)"
 if [ -n "$other" ]; then
@@ -52,7 +52,7 @@ fi
   tee "$results/dll.txt"
 
 echo "== ratios"
-"$python" bench/ratios.py "$results/store.json" "$results/dll.txt"
+"$python" bench/ratios.py "$results/buffer.json" "$results/dll.txt"
 
 "$python" bench/plot_figures.py "$results/dll.txt" docs/benchmarks.png
 echo "== plot: docs/benchmarks.png"

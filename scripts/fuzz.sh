@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the capture filter, the history buffer and the report against a
+# Fuzzes the capture filter, the history buffer and the reply against a
 # reference model for the given number of seconds (default 600). New inputs
 # go to build/fuzz/corpus; the seeds kept in fuzz/corpus stay as they are.
 # A failing input is left in build/fuzz/artifacts and the run fails.

@@ -13,7 +13,7 @@
 
 #include "history/Allocation.h"
 #include "history/HistoryBuffer.h"
-#include "history/HistoryReport.h"
+#include "history/ReplyText.h"
 #include "history/HistoryView.h"
 #include "testkit/FixedTime.h"
 
@@ -148,10 +148,10 @@ void read()
     while (!stop && !failed) {
         HistoryView view;
         underLock([&] { openView(buffer, view); });
-        const std::size_t size = historyReportSize(view);
+        const std::size_t size = replySize(view);
         char* const block = static_cast<char*>(allocateBytes(size));
         if (block != nullptr)
-            writeHistoryReport(view, block, size);
+            writeReply(view, block, size);
         underLock([&] { closeView(buffer, view); });
         if (block == nullptr)
             return fail("no block for a reply");

@@ -1,16 +1,16 @@
 // Every allocation that storing a line makes is failed in turn: the line is
 // lost, the buffer is exactly as it was, and the next line is stored. The
 // lines are long enough that each needs a chunk of its own, shared or not,
-// and no spare chunk is there yet. Writing the report allocates nothing at
+// and no spare chunk is there yet. Writing the reply allocates nothing at
 // all, and steady chat at capacity nothing either.
 
 #include "FailingAllocator.h"
 
 #include "history/HistoryBuffer.h"
-#include "history/HistoryReport.h"
+#include "history/ReplyText.h"
 #include "history/HistoryView.h"
 #include "testkit/FixedTime.h"
-#include "testkit/ReportText.h"
+#include "testkit/ReplyString.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -96,21 +96,21 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
     }
 }
 
-// So the report can be written with memory exhausted, into a block the
+// So the reply can be written with memory exhausted, into a block the
 // caller has.
 TEST_P(AllocationFailureTest, WritingTheReportAllocatesNothing)
 {
     ScopedBuffer buffer;
     fill(buffer, GetParam());
-    const std::string expected = reportText(buffer);
+    const std::string expected = replyString(buffer);
     HistoryView view;
     openView(buffer, view);
-    std::string report(historyReportSize(view), '\0');
+    std::string reply(replySize(view), '\0');
     const unsigned long before = allocationsMade();
-    EXPECT_EQ(writeHistoryReport(view, &report[0], report.size()), report.size());
+    EXPECT_EQ(writeReply(view, &reply[0], reply.size()), reply.size());
     closeView(buffer, view);
     EXPECT_EQ(allocationsMade(), before);
-    EXPECT_EQ(report, expected);
+    EXPECT_EQ(reply, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, AllocationFailureTest,

@@ -5,7 +5,7 @@
 //
 //   dll_stress [--seconds=N]    (default 3; HISTORY_STRESS_SECONDS sets it too)
 //
-// Every reply must be a well-formed report: its header counts its lines, which
+// Every reply must be well formed: its header counts its lines, which
 // never exceed the capacity in force while it was built; every line is whole
 // and byte-exact; stamps never go backwards; each writer's lines keep their
 // order with none missing in between; and no reader ever sees the history go

@@ -10,7 +10,7 @@
 #include "LinkedPlugin.h"
 
 #include "history/HistoryBuffer.h"
-#include "testkit/ReportText.h"
+#include "testkit/ReplyString.h"
 #include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST_P(ReplyViewTest, SendsTheHistoryAsTheViewsMomentSawIt)
     std::string expected;
     {
         HistoryLockGuard lock;
-        expected = reportText(processState.historyBuffer);
+        expected = replyString(processState.historyBuffer);
     }
     change = GetParam().change;
     beforeAllocationOfAtLeast(BLOCK_AT_LEAST, changeTheHistory);

@@ -1,8 +1,8 @@
 #include "history/HistoryBuffer.h"
 
 #include "testkit/FixedTime.h"
-#include "testkit/ReferenceReport.h"
-#include "testkit/ReportText.h"
+#include "testkit/ReferenceReply.h"
+#include "testkit/ReplyString.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -164,7 +164,7 @@ TEST(HistoryBufferTest, LinesAroundTheLongestAChunkSharesAreStoredWhole)
         std::vector<std::string> texts;
         for (const std::string& line : kept)
             texts.push_back(FIXED_STAMP + line);
-        ASSERT_EQ(reportText(buffer), referenceReport(texts)) << "after a line of " << length;
+        ASSERT_EQ(replyString(buffer), referenceReply(texts)) << "after a line of " << length;
     }
 }
 

@@ -4,11 +4,11 @@
 // here as soon as the buffer releases them, so that under the sanitizers a
 // view reading one would be caught.
 
-#include "history/HistoryReport.h"
+#include "history/ReplyText.h"
 #include "history/HistoryView.h"
 
 #include "testkit/FixedTime.h"
-#include "testkit/ReferenceReport.h"
+#include "testkit/ReferenceReply.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -22,11 +22,11 @@ namespace {
 
 const std::string LONG_LINE = "<l> " + std::string(2 * CHUNK_BYTES, '|');
 
-std::string viewReport(const HistoryView& view)
+std::string viewReply(const HistoryView& view)
 {
-    std::string report(historyReportSize(view), '\0');
-    writeHistoryReport(view, &report[0], report.size());
-    return report;
+    std::string reply(replySize(view), '\0');
+    writeReply(view, &reply[0], reply.size());
+    return reply;
 }
 
 std::size_t chunksIn(const ChunkList& list)
@@ -74,13 +74,13 @@ TEST_P(ViewChangeTest, ShowsTheHistoryAsWhenItWasOpened)
     say(buffer, 1, 300);
     appendLine(buffer, LONG_LINE.c_str(), FIXED_TIME);
     say(buffer, 301, 320);
-    const std::string expected = referenceReport(storedTexts(buffer));
+    const std::string expected = referenceReply(storedTexts(buffer));
 
     HistoryView view;
     openView(buffer, view);
     GetParam().change(buffer);
     freeReleased(buffer);
-    EXPECT_EQ(viewReport(view), expected);
+    EXPECT_EQ(viewReply(view), expected);
     closeView(buffer, view);
     freeReleased(buffer);
 }
@@ -112,11 +112,11 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
         ScopedBuffer buffer;
         setCapacity(buffer, 200);
         say(buffer, 1, 200);
-        const std::string atFirst = referenceReport(storedTexts(buffer));
+        const std::string atFirst = referenceReply(storedTexts(buffer));
         HistoryView first;
         openView(buffer, first);
         say(buffer, 201, 400);
-        const std::string atSecond = referenceReport(storedTexts(buffer));
+        const std::string atSecond = referenceReply(storedTexts(buffer));
         HistoryView second;
         openView(buffer, second);
         say(buffer, 401, 600);
@@ -132,7 +132,7 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
             EXPECT_GT(released + (buffer.spare != nullptr), 0u);
         else
             EXPECT_EQ(released, 0u);
-        EXPECT_EQ(viewReport(closedLast), oldestFirst ? atSecond : atFirst);
+        EXPECT_EQ(viewReply(closedLast), oldestFirst ? atSecond : atFirst);
         closeView(buffer, closedLast);
         EXPECT_GT(freeReleased(buffer), 0u);
         EXPECT_NE(buffer.spare, nullptr);

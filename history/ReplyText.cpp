@@ -1,4 +1,4 @@
-#include "HistoryReport.h"
+#include "ReplyText.h"
 
 #include "Terminator.h"
 
@@ -13,7 +13,7 @@
 namespace {
 
 const char BANNER[] = HISTORY_BANNER;
-const char EMPTY_REPORT[] = "There are currently no recorded chatter in the history list.|";
+const char EMPTY_REPLY[] = "There are currently no recorded chatter in the history list.|";
 const char HEADER_START[] = "Here are the last ";
 const char HEADER_END[] = " lines of mainchat.";
 
@@ -70,14 +70,14 @@ std::size_t total(std::initializer_list<std::size_t> sizes)
 
 }  // namespace
 
-std::size_t historyReportSize(const HistoryView& view)
+std::size_t replySize(const HistoryView& view)
 {
     if (view.count == 0)
-        return length(BANNER) + length(EMPTY_REPORT);
+        return length(BANNER) + length(EMPTY_REPLY);
     // Each "|" in a line grows into its escape.
     const std::size_t growth = ESCAPED_TERMINATOR_SIZE - 1;
-    if (view.terminators > REPORT_TOO_LONG / growth)
-        return REPORT_TOO_LONG;
+    if (view.terminators > REPLY_TOO_LONG / growth)
+        return REPLY_TOO_LONG;
     CountDigits digits;
     // The line feed before each line is stored with it; the reply ends with
     // its "|".
@@ -85,15 +85,15 @@ std::size_t historyReportSize(const HistoryView& view)
                   length(HEADER_END), view.textBytes, view.terminators * growth, 1});
 }
 
-std::size_t writeHistoryReport(const HistoryView& view, char* out, std::size_t room)
+std::size_t writeReply(const HistoryView& view, char* out, std::size_t room)
 {
-    const std::size_t size = historyReportSize(view);
-    if (size == REPORT_TOO_LONG || size > room)
+    const std::size_t size = replySize(view);
+    if (size == REPLY_TOO_LONG || size > room)
         return size;
 
     char* at = copyBytes(out, BANNER, length(BANNER));
     if (view.count == 0) {
-        copyBytes(at, EMPTY_REPORT, length(EMPTY_REPORT));
+        copyBytes(at, EMPTY_REPLY, length(EMPTY_REPLY));
         return size;
     }
     CountDigits digits;

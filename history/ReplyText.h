@@ -9,20 +9,20 @@
 // history nick, banner and header first, then every stored line oldest
 // first, ended by its single "|". Built from a view, with no lock held.
 
-// What historyReportSize answers for a reply too long to be held in memory at
+// What replySize answers for a reply too long to be held in memory at
 // all: no block can have this many bytes and a NUL.
-constexpr std::size_t REPORT_TOO_LONG = SIZE_MAX;
+constexpr std::size_t REPLY_TOO_LONG = SIZE_MAX;
 
-// a + b, or REPORT_TOO_LONG for a sum too large for memory, rather than one
+// a + b, or REPLY_TOO_LONG for a sum too large for memory, rather than one
 // wrapped round to a small size that a caller would allocate and overrun.
 constexpr std::size_t addSizes(std::size_t a, std::size_t b)
 {
-    return b >= REPORT_TOO_LONG - a ? REPORT_TOO_LONG : a + b;
+    return b >= REPLY_TOO_LONG - a ? REPLY_TOO_LONG : a + b;
 }
 
 // The reply's size in bytes, in constant time.
-std::size_t historyReportSize(const HistoryView& view);
+std::size_t replySize(const HistoryView& view);
 
 // Writes the reply at out when it fits in room bytes, and answers its size
-// (or REPORT_TOO_LONG) either way. Writes nothing else, and no NUL.
-std::size_t writeHistoryReport(const HistoryView& view, char* out, std::size_t room);
+// (or REPLY_TOO_LONG) either way. Writes nothing else, and no NUL.
+std::size_t writeReply(const HistoryView& view, char* out, std::size_t room);

@@ -1,15 +1,15 @@
-// The history store beside two yardsticks: a plain copy of the reply's bytes
-// (the floor no reply can beat) and a store as it might first be written,
+// The history buffer beside two yardsticks: a plain copy of the reply's bytes
+// (the floor no reply can beat) and a buffer as it might first be written,
 // with a deque of strings and string streams. Every line is stamped with one
 // fixed time, so every stamp costs the same.
 
 #include "history/HistoryBuffer.h"
-#include "history/HistoryReport.h"
+#include "history/ReplyText.h"
 #include "history/HistoryView.h"
 
 #include "testkit/ExpectedTexts.h"
 #include "testkit/FixedTime.h"
-#include "testkit/ReportText.h"
+#include "testkit/ReplyString.h"
 #include "testkit/ScopedBuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -29,11 +29,11 @@ namespace {
 // reply with its line feed.
 const char CHAT_LINE[] = "<alice> did anyone catch the notes for the new build?";
 
-// A store as it might first be written. It answers the same bytes as ours
+// A buffer as it might first be written. It answers the same bytes as ours
 // (main checks that), so the two do the same work.
-class NaiveStore {
+class NaiveBuffer {
 public:
-    explicit NaiveStore(std::size_t capacity) : capacity_(capacity) {}
+    explicit NaiveBuffer(std::size_t capacity) : capacity_(capacity) {}
 
     void append(const char* line)
     {
@@ -55,7 +55,7 @@ public:
             lines_.pop_front();
     }
 
-    std::string report() const
+    std::string reply() const
     {
         std::ostringstream out;
         out << BANNER;
@@ -96,15 +96,15 @@ std::unique_ptr<ScopedBuffer> fullBuffer(std::uint32_t capacity)
     return buffer;
 }
 
-std::unique_ptr<NaiveStore> fullNaiveStore(std::uint32_t capacity)
+std::unique_ptr<NaiveBuffer> fullNaiveBuffer(std::uint32_t capacity)
 {
-    auto store = std::make_unique<NaiveStore>(capacity);
+    auto naive = std::make_unique<NaiveBuffer>(capacity);
     for (std::uint32_t i = 0; i < capacity; ++i)
-        store->append(CHAT_LINE);
-    return store;
+        naive->append(CHAT_LINE);
+    return naive;
 }
 
-// Every append into a full store evicts, inserts and stamps.
+// Every append into a full buffer evicts, inserts and stamps.
 void appendLine_full(benchmark::State& state)
 {
     const auto buffer = fullBuffer(lineCount(state));
@@ -115,9 +115,9 @@ void appendLine_full(benchmark::State& state)
 
 void naiveAppend_full(benchmark::State& state)
 {
-    const auto store = fullNaiveStore(lineCount(state));
+    const auto naive = fullNaiveBuffer(lineCount(state));
     for (auto _ : state)
-        store->append(CHAT_LINE);
+        naive->append(CHAT_LINE);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -141,52 +141,52 @@ void naiveSetCapacity_trim(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto store = fullNaiveStore(TRIM_FROM);
+        auto naive = fullNaiveBuffer(TRIM_FROM);
         state.ResumeTiming();
-        store->setCapacity(TRIM_TO);
+        naive->setCapacity(TRIM_TO);
         state.PauseTiming();
-        store.reset();
+        naive.reset();
         state.ResumeTiming();
     }
 }
 
-void buildHistoryReport_lines(benchmark::State& state)
+void buildReply_lines(benchmark::State& state)
 {
     const auto buffer = fullBuffer(lineCount(state));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string report = reportText(*buffer);
-        bytes = report.size();
-        benchmark::DoNotOptimize(report.data());
+        const std::string reply = replyString(*buffer);
+        bytes = reply.size();
+        benchmark::DoNotOptimize(reply.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
 // What the command handler does with no lock held: the reply written from a
 // view into a block it allocated for it.
-void writeHistoryReport_lines(benchmark::State& state)
+void writeReply_lines(benchmark::State& state)
 {
     const auto buffer = fullBuffer(lineCount(state));
     HistoryView view;
     openView(*buffer, view);
-    const std::size_t size = historyReportSize(view);
+    const std::size_t size = replySize(view);
     std::string block(size, '\0');
     for (auto _ : state) {
-        writeHistoryReport(view, &block[0], size);
+        writeReply(view, &block[0], size);
         benchmark::ClobberMemory();
     }
     closeView(*buffer, view);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-void naiveReport_lines(benchmark::State& state)
+void naiveReply_lines(benchmark::State& state)
 {
-    const auto store = fullNaiveStore(lineCount(state));
+    const auto naive = fullNaiveBuffer(lineCount(state));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string report = store->report();
-        bytes = report.size();
-        benchmark::DoNotOptimize(report.data());
+        const std::string reply = naive->reply();
+        bytes = reply.size();
+        benchmark::DoNotOptimize(reply.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
@@ -195,7 +195,7 @@ void naiveReport_lines(benchmark::State& state)
 // block that is already there.
 void memcpyFloor_lines(benchmark::State& state)
 {
-    const std::string source = reportText(*fullBuffer(lineCount(state)));
+    const std::string source = replyString(*fullBuffer(lineCount(state)));
     std::string target(source.size(), '\0');
     for (auto _ : state) {
         std::memcpy(&target[0], source.data(), source.size());
@@ -218,14 +218,14 @@ void recordWalk_lines(benchmark::State& state)
     closeView(*buffer, view);
 }
 
-// 10,000 shows where the store outgrows the caches.
+// 10,000 shows where the buffer outgrows the caches.
 BENCHMARK(appendLine_full)->Arg(100)->Arg(10000)->Arg(100000);
 BENCHMARK(naiveAppend_full)->Arg(100)->Arg(10000)->Arg(100000);
 BENCHMARK(setCapacity_trim)->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(naiveSetCapacity_trim)->Iterations(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK(buildHistoryReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(writeHistoryReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(naiveReport_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(buildReply_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(writeReply_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(naiveReply_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(memcpyFloor_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(recordWalk_lines)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -234,15 +234,15 @@ bool naiveStoreAnswersTheSameBytes()
 {
     const char* const lines[] = {CHAT_LINE, "<bob> a | inside", "<carol> ||"};
     ScopedBuffer buffer;
-    NaiveStore naive(2);
+    NaiveBuffer naive(2);
     setCapacity(buffer, 2);
-    if (reportText(buffer) != naive.report())
+    if (replyString(buffer) != naive.reply())
         return false;
     for (const char* line : lines) {
         appendLine(buffer, line, FIXED_TIME);
         naive.append(line);
     }
-    return reportText(buffer) == naive.report();
+    return replyString(buffer) == naive.reply();
 }
 
 }  // namespace
@@ -250,7 +250,7 @@ bool naiveStoreAnswersTheSameBytes()
 int main(int argc, char** argv)
 {
     if (!naiveStoreAnswersTheSameBytes()) {
-        std::fprintf(stderr, "the naive store no longer answers what the history store does\n");
+        std::fprintf(stderr, "the naive buffer no longer answers what the history buffer does\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,15 +1,15 @@
-// The report against the plainest builder there is, over random buffers:
+// The reply against the plainest builder there is, over random buffers:
 // lines of every length from none to past a chunk, with "|" from none to
 // every byte, and the capacity lowered and raised between them; small
 // buffers compared after every step, large ones, which span many chunks,
 // every so often. Run natively under the sanitizers and under Wine.
 
 #include "history/HistoryBuffer.h"
-#include "history/HistoryReport.h"
-#include "testkit/ReportText.h"
+#include "history/ReplyText.h"
+#include "testkit/ReplyString.h"
 
 #include "testkit/FixedTime.h"
-#include "testkit/ReferenceReport.h"
+#include "testkit/ReferenceReply.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -57,9 +57,9 @@ void PrintTo(const DifferentialCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ReportDifferentialTest : public ::testing::TestWithParam<DifferentialCase> {};
+class ReplyDifferentialTest : public ::testing::TestWithParam<DifferentialCase> {};
 
-TEST_P(ReportDifferentialTest, AnswersWhatThePlainestBuilderDoes)
+TEST_P(ReplyDifferentialTest, AnswersWhatThePlainestBuilderDoes)
 {
     const DifferentialCase& c = GetParam();
     std::mt19937 random(20261222);
@@ -75,14 +75,14 @@ TEST_P(ReportDifferentialTest, AnswersWhatThePlainestBuilderDoes)
                 else
                     appendLine(buffer, randomLine(random, density).c_str(), FIXED_TIME);
                 if (step % c.compareEvery == 0)
-                    ASSERT_EQ(reportText(buffer), referenceReport(storedTexts(buffer)))
+                    ASSERT_EQ(replyString(buffer), referenceReply(storedTexts(buffer)))
                         << "density " << density << ", buffer " << b << ", step " << step;
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buffers, ReportDifferentialTest,
+INSTANTIATE_TEST_SUITE_P(Buffers, ReplyDifferentialTest,
                          ::testing::Values(DifferentialCase{"Small", 1, 12, 8, 40, 1},
                                            DifferentialCase{"Hundreds", 50, 300, 1, 1500, 100},
                                            DifferentialCase{"Thousands", 1000, 5000, 1, 8000,

@@ -5,4 +5,4 @@
 #include <string>
 
 // The history reply for the buffer, as the module writes it into its block.
-std::string reportText(HistoryBuffer& buffer);
+std::string replyString(HistoryBuffer& buffer);

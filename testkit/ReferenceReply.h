@@ -5,5 +5,5 @@
 
 // The history reply for the given stored texts, oldest first, built the
 // plainest way there is: byte by byte, with nothing sized ahead. What the
-// report must answer, for tests and the fuzzer to hold it against.
-std::string referenceReport(const std::vector<std::string>& texts);
+// reply must answer, for tests and the fuzzer to hold it against.
+std::string referenceReply(const std::vector<std::string>& texts);

@@ -1,8 +1,8 @@
-#include "history/HistoryReport.h"
+#include "history/ReplyText.h"
 
 #include "testkit/ExpectedTexts.h"
 #include "testkit/FixedTime.h"
-#include "testkit/ReportText.h"
+#include "testkit/ReplyString.h"
 #include "tests/support/StoredLines.h"
 
 #include <gtest/gtest.h>
@@ -14,43 +14,43 @@
 
 namespace {
 
-TEST(HistoryReportTest, EmptyBufferSaysThereIsNoChatter)
+TEST(ReplyTextTest, EmptyBufferSaysThereIsNoChatter)
 {
     ScopedBuffer buffer;
-    EXPECT_EQ(reportText(buffer),
+    EXPECT_EQ(replyString(buffer),
               BANNER + EMPTY_TEXT);
 }
 
-TEST(HistoryReportTest, OneLineHasBannerHeaderAndTheLine)
+TEST(ReplyTextTest, OneLineHasBannerHeaderAndTheLine)
 {
     ScopedBuffer buffer;
     appendLine(buffer, "<alice> hi", FIXED_TIME);
-    EXPECT_EQ(reportText(buffer), BANNER +
+    EXPECT_EQ(replyString(buffer), BANNER +
                                               "Here are the last 1 lines of mainchat.\n"
                                               "[05-03-2007 09:04:07.045] <alice> hi|");
 }
 
-TEST(HistoryReportTest, ListsLinesOldestFirstWithTheirOwnStamps)
+TEST(ReplyTextTest, ListsLinesOldestFirstWithTheirOwnStamps)
 {
     ScopedBuffer buffer;
     appendLine(buffer, "<alice> good morning", {2007, 3, 5, 9, 4, 7, 45});
     appendLine(buffer, "<bob> morning", {2007, 3, 5, 9, 5, 11, 300});
 
-    EXPECT_EQ(reportText(buffer), BANNER +
+    EXPECT_EQ(replyString(buffer), BANNER +
                                               "Here are the last 2 lines of mainchat.\n"
                                               "[05-03-2007 09:04:07.045] <alice> good morning\n"
                                               "[05-03-2007 09:05:11.300] <bob> morning|");
 }
 
-TEST(HistoryReportTest, HeaderCountsTheLinesLeftAfterTrimming)
+TEST(ReplyTextTest, HeaderCountsTheLinesLeftAfterTrimming)
 {
     ScopedBuffer buffer;
     for (int i = 0; i < 50; ++i)
         appendLine(buffer, "<n> line", FIXED_TIME);
     setCapacity(buffer, 7);
-    const std::string report = reportText(buffer);
-    EXPECT_NE(report.find("Here are the last 7 lines of mainchat."), std::string::npos);
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 8);
+    const std::string reply = replyString(buffer);
+    EXPECT_NE(reply.find("Here are the last 7 lines of mainchat."), std::string::npos);
+    EXPECT_EQ(std::count(reply.begin(), reply.end(), '\n'), 8);
 }
 
 struct EscapeCase {
@@ -58,21 +58,21 @@ struct EscapeCase {
     const char* sent;
 };
 
-class ReportEscapingTest : public ::testing::TestWithParam<EscapeCase> {};
+class ReplyEscapingTest : public ::testing::TestWithParam<EscapeCase> {};
 
 // Only the protocol terminator could end the reply early, so only it changes.
-TEST_P(ReportEscapingTest, EscapesOnlyTheTerminatorInsideStoredLines)
+TEST_P(ReplyEscapingTest, EscapesOnlyTheTerminatorInsideStoredLines)
 {
     ScopedBuffer buffer;
     appendLine(buffer, GetParam().stored, FIXED_TIME);
-    const std::string report = reportText(buffer);
-    EXPECT_EQ(report.substr(report.rfind('\n') + 1),
+    const std::string reply = replyString(buffer);
+    EXPECT_EQ(reply.substr(reply.rfind('\n') + 1),
               std::string("[05-03-2007 09:04:07.045] ") + GetParam().sent + "|");
-    EXPECT_EQ(report.find('|'), report.size() - 1);
+    EXPECT_EQ(reply.find('|'), reply.size() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, ReportEscapingTest,
+    Lines, ReplyEscapingTest,
     ::testing::Values(EscapeCase{"<a> $To: b From: a $<a> hi", "<a> $To: b From: a $<a> hi"},
                       EscapeCase{"<a> x|$ForceMove evil|", "<a> x&#124;$ForceMove evil&#124;"},
                       EscapeCase{"<a> ||", "<a> &#124;&#124;"},
@@ -80,20 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A block too small is left as it was; one large enough receives the whole
 // reply and nothing past it.
-TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
+TEST(ReplyTextTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
 {
     ScopedBuffer buffer;
     appendLine(buffer, "<a> one | two", FIXED_TIME);
     appendLine(buffer, "<b> ||", FIXED_TIME);
-    const std::string whole = reportText(buffer);
+    const std::string whole = replyString(buffer);
     HistoryView view;
     openView(buffer, view);
-    ASSERT_EQ(historyReportSize(view), whole.size());
+    ASSERT_EQ(replySize(view), whole.size());
     const std::size_t SPARE = 8;
     for (const std::size_t room : {std::size_t{0}, whole.size() - 1, whole.size(),
                                    whole.size() + 3}) {
         std::string block(room + SPARE, '#');
-        EXPECT_EQ(writeHistoryReport(view, &block[0], room), whole.size());
+        EXPECT_EQ(writeReply(view, &block[0], room), whole.size());
         const std::string expected =
             room < whole.size() ? std::string(room + SPARE, '#')
                                 : whole + std::string(room + SPARE - whole.size(), '#');
@@ -104,7 +104,7 @@ TEST(HistoryReportTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
 
 // Sizes that cannot occur in memory, set by hand: the sum must not wrap round
 // to a small size that a caller would allocate and then overrun.
-TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
+TEST(ReplyTextTest, RefusesToSizeAReplyLargerThanMemory)
 {
     ScopedBuffer buffer;
     appendLine(buffer, "<a> |", FIXED_TIME);
@@ -113,22 +113,22 @@ TEST(HistoryReportTest, RefusesToSizeAReplyLargerThanMemory)
     const HistoryView real = view;
     char block[4] = "###";
     view.textBytes = std::numeric_limits<std::size_t>::max() - 10;
-    EXPECT_EQ(historyReportSize(view), REPORT_TOO_LONG);
+    EXPECT_EQ(replySize(view), REPLY_TOO_LONG);
     view.textBytes = real.textBytes;
     view.terminators = std::numeric_limits<std::size_t>::max() / 3;
-    EXPECT_EQ(historyReportSize(view), REPORT_TOO_LONG);
+    EXPECT_EQ(replySize(view), REPLY_TOO_LONG);
     // Not even a caller that offers all of memory gets it written.
-    EXPECT_EQ(writeHistoryReport(view, block, REPORT_TOO_LONG), REPORT_TOO_LONG);
+    EXPECT_EQ(writeReply(view, block, REPLY_TOO_LONG), REPLY_TOO_LONG);
     EXPECT_STREQ(block, "###");
     closeView(buffer, view);
 }
 
-TEST(HistoryReportTest, LineFeedsInsideStoredLinesAreCopied)
+TEST(ReplyTextTest, LineFeedsInsideStoredLinesAreCopied)
 {
     ScopedBuffer buffer;
     appendLine(buffer, "<a> one\ntwo", FIXED_TIME);
-    const std::string report = reportText(buffer);
-    EXPECT_EQ(report.substr(report.size() - 12), "<a> one\ntwo|");
+    const std::string reply = replyString(buffer);
+    EXPECT_EQ(reply.substr(reply.size() - 12), "<a> one\ntwo|");
 }
 
 }  // namespace
