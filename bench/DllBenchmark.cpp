@@ -675,7 +675,7 @@ void callOnAnotherThread(const std::function<void()>& call)
 // The longest of as many short-line calls that evict a huge line as a run
 // stores huge lines, in seconds: the same statistic as the longest short call
 // of a run. For each, a huge line stored by another thread, as in the run
-// (freeing a block another processor filled costs about a half more), then
+// (freeing a block another processor filled costs more: docs/benchmarks.md), then
 // as many short lines as the buffer holds, the last of which evicts it.
 double longestEvictingCall(const std::function<void()>& sayShort,
                            const std::function<void()>& sayHuge)
