@@ -307,6 +307,13 @@ bool startCopy(PluginCopy& copy)
     return true;
 }
 
+// One 80-byte chat line into the copy, as the hub passes it.
+std::function<void()> sayLongLine(const PluginCopy& copy)
+{
+    const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
+    return [onPublicMessage] { onPublicMessage(nullptr, LONG_MESSAGE, LONG_MESSAGE_LENGTH); };
+}
+
 // One reply, after checking that it holds the lines expected: the settings
 // file must have been read.
 bool replyOf(std::uint32_t lines, std::string& reply)
@@ -566,10 +573,7 @@ bool measureBuffer(const char* dll, std::uint32_t lines, BufferFigures& figures)
     PluginCopy copy(lines, dll);
     if (!startCopy(copy))
         return false;
-    const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
-    const auto say = [onPublicMessage] {
-        onPublicMessage(nullptr, LONG_MESSAGE, LONG_MESSAGE_LENGTH);
-    };
+    const std::function<void()> say = sayLongLine(copy);
     figures.memory = committedBy(lines, say);
     figures.evictionGrowth = committedBy(lines, say);
     BaselineStore baseline(lines);
@@ -642,10 +646,7 @@ bool measureConcurrentReplies(const char* dll, const char* row)
     PluginCopy copy(CONCURRENT_LINES, dll);
     if (!startCopy(copy))
         return false;
-    const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
-    const auto say = [onPublicMessage] {
-        onPublicMessage(nullptr, LONG_MESSAGE, LONG_MESSAGE_LENGTH);
-    };
+    const std::function<void()> say = sayLongLine(copy);
     for (std::uint32_t i = 0; i < CONCURRENT_LINES; ++i)
         say();
     const ChatWait wait = chatWaitDuringReply(say, concurrentReplies, 9);

@@ -175,13 +175,6 @@ std::int32_t claimedLength(std::uint8_t shape, std::size_t real)
     return static_cast<std::int32_t>(real - less);
 }
 
-std::string viewReply(const HistoryView& view)
-{
-    std::string reply(replySize(view), '\0');
-    writeReply(view, &reply[0], reply.size());
-    return reply;
-}
-
 // A view kept open across one operation, and the reply it must give.
 struct OpenView {
     HistoryView view;

@@ -4,11 +4,11 @@
 // here as soon as the buffer releases them, so that under the sanitizers a
 // view reading one would be caught.
 
-#include "history/ReplyText.h"
 #include "history/HistoryView.h"
 
 #include "testkit/FixedTime.h"
 #include "testkit/ReferenceReply.h"
+#include "testkit/ReplyString.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -21,13 +21,6 @@
 namespace {
 
 const std::string LONG_LINE = "<l> " + std::string(2 * CHUNK_BYTES, '|');
-
-std::string viewReply(const HistoryView& view)
-{
-    std::string reply(replySize(view), '\0');
-    writeReply(view, &reply[0], reply.size());
-    return reply;
-}
 
 std::size_t chunksIn(const ChunkList& list)
 {
