@@ -2,6 +2,7 @@
 
 #include "Allocation.h"
 #include "HistoryView.h"
+#include "LineBreaks.h"
 #include "LineStamp.h"
 #include "Terminator.h"
 
@@ -97,6 +98,16 @@ HistoryChunk* chunkWithRoom(HistoryBuffer& buffer, std::size_t bytes)
     return chunk;
 }
 
+// The line as the buffer keeps it, its breaks indented.
+char* putLine(char* at, const PreparedLine& prepared)
+{
+    const char* const end = prepared.line + prepared.length;
+    if (prepared.storedLength != prepared.length)
+        return putIndented(at, prepared.line, end);
+    std::memcpy(at, prepared.line, prepared.length);
+    return at + prepared.length;
+}
+
 char* putRecordStart(char* at, const char* stamp, std::size_t stampSize)
 {
     *at++ = '\n';
@@ -110,7 +121,7 @@ void placeInOwnChunk(HistoryBuffer& buffer, const PreparedLine& prepared, const 
                      std::size_t stampSize)
 {
     HistoryChunk* const chunk = prepared.chunk;
-    chunk->begin = chunk->size - prepared.length - 1 - stampSize;
+    chunk->begin = chunk->size - prepared.storedLength - 1 - stampSize;
     chunk->records = 1;
     chunk->ownTerminators = prepared.terminators;
     putRecordStart(chunkBytes(chunk) + chunk->begin, stamp, stampSize);
@@ -120,13 +131,12 @@ void placeInOwnChunk(HistoryBuffer& buffer, const PreparedLine& prepared, const 
 bool placeInSharedChunk(HistoryBuffer& buffer, const PreparedLine& prepared, const char* stamp,
                         std::size_t stampSize)
 {
-    const std::size_t bytes = 1 + stampSize + prepared.length;
+    const std::size_t bytes = 1 + stampSize + prepared.storedLength;
     HistoryChunk* const chunk = chunkWithRoom(buffer, bytes);
     if (chunk == nullptr)
         return false;
     const RecordMark start = recordStart(chunk, chunk->records);
-    char* const at = putRecordStart(chunkBytes(chunk) + start.end, stamp, stampSize);
-    std::memcpy(at, prepared.line, prepared.length);
+    putLine(putRecordStart(chunkBytes(chunk) + start.end, stamp, stampSize), prepared);
     chunkIndex(chunk)[-1 - static_cast<std::ptrdiff_t>(chunk->records)] = {
         static_cast<std::uint16_t>(start.end + bytes),
         static_cast<std::uint16_t>(start.terminators + prepared.terminators)};
@@ -150,18 +160,20 @@ void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity)
 
 bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length)
 {
-    // The stamp has no "|" of its own.
-    prepared = {line, length, countTerminators(line, line + length), nullptr};
-    if (length <= LONGEST_SHARED_LINE)
+    // Neither the stamp nor an indent has a "|" of its own.
+    const char* const end = line + length;
+    prepared = {line, length, indentedSize(line, end), countTerminators(line, end), nullptr};
+    const std::size_t stored = prepared.storedLength;
+    if (stored <= LONGEST_SHARED_LINE)
         return true;
     const std::size_t start = sizeof(HistoryChunk) + LONGEST_RECORD_START;
-    if (length > SIZE_MAX - start)
+    if (stored > SIZE_MAX - start)
         return false;
-    void* const block = allocateBytes(start + length);
+    void* const block = allocateBytes(start + stored);
     if (block == nullptr)
         return false;
-    prepared.chunk = newChunk(block, start + length, start);
-    std::memcpy(chunkBytes(prepared.chunk) + start, line, length);
+    prepared.chunk = newChunk(block, start + stored, start);
+    putLine(chunkBytes(prepared.chunk) + start, prepared);
     return true;
 }
 
@@ -173,7 +185,7 @@ bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalT
         placeInOwnChunk(buffer, prepared, stamp, stampSize);
     else if (!placeInSharedChunk(buffer, prepared, stamp, stampSize))
         return false;
-    buffer.textBytes += 1 + stampSize + prepared.length;
+    buffer.textBytes += 1 + stampSize + prepared.storedLength;
     buffer.terminators += prepared.terminators;
     if (buffer.count == buffer.capacity)
         dropOldest(buffer);

@@ -1,26 +1,6 @@
 #include "LineStamp.h"
 
-namespace {
-
-// Writes value in decimal with leading zeros up to width digits; answers
-// the position after the last digit. Done by hand because every stored line
-// pays for it under the lock.
-char* writeDecimal(char* at, unsigned value, int width)
-{
-    char digits[5];
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (; width > length; --width)
-        *at++ = '0';
-    while (length > 0)
-        *at++ = digits[--length];
-    return at;
-}
-
-}  // namespace
+#include "Decimal.h"
 
 std::size_t makeLineStamp(const LocalTime& time, char (&stamp)[LONGEST_STAMP])
 {
@@ -30,7 +10,7 @@ std::size_t makeLineStamp(const LocalTime& time, char (&stamp)[LONGEST_STAMP])
     *at++ = '-';
     at = writeDecimal(at, time.month, 2);
     *at++ = '-';
-    at = writeDecimal(at, time.year, 1);
+    at = writeDecimal(at, time.year);
     *at++ = ' ';
     at = writeDecimal(at, time.hour, 2);
     *at++ = ':';

@@ -1,14 +1,13 @@
 #include "ReplyText.h"
 
+#include "Decimal.h"
 #include "Terminator.h"
 
 #include "ProductTexts.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <limits>
 
 namespace {
 
@@ -25,12 +24,11 @@ constexpr std::size_t length(const char (&)[size])
 }
 
 // Room for the digits of any count.
-using CountDigits = char[std::numeric_limits<std::uint32_t>::digits10 + 1];
+using CountDigits = char[MOST_DECIMAL_DIGITS];
 
 std::size_t writeCount(std::uint32_t count, CountDigits& digits)
 {
-    return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, count).ptr -
-                                    digits);
+    return static_cast<std::size_t>(writeDecimal(digits, count) - digits);
 }
 
 char* copyBytes(char* to, const char* from, std::size_t size)

@@ -5,6 +5,8 @@
 // and with no destructor, so that nothing of it runs at exit. The entry
 // point sets it up and tears it down.
 
+#include "Settings.h"
+
 #include "history/HistoryBuffer.h"
 #include "plugin/PluginApi.h"
 
@@ -19,17 +21,16 @@ struct HostBindings : HostFunctions {
 };
 
 struct ProcessState {
-    // The one lock. It guards historyBuffer and capacityChosen and nothing
-    // else; every holder keeps it for a single buffer operation and never
-    // calls a host function under it.
+    // The one lock. It guards historyBuffer and nothing else; every holder
+    // keeps it for a single buffer operation and never calls a host function
+    // under it.
     CRITICAL_SECTION historyLock = {};  // set up by the entry point
     HistoryBuffer historyBuffer;
-    // Set when the operator sets the capacity during this run, which lets the
-    // save put it over a settings file that could not be read at load.
-    bool capacityChosen = false;
-    // Set at load when the settings file is there but could not be read
-    // whole: the operator's number may be in it, so the save leaves it.
-    bool settingsUnreadAtLoad = false;
+    // What the load found in the settings file, and the capacity in force
+    // right after it: the unload writes only when this copy has something
+    // to say.
+    SettingsAtLoad settingsAtLoad = SettingsAtLoad::NoPath;
+    std::uint32_t capacityAtLoad = DEFAULT_HISTORY_CAPACITY;
 
     HostBindings hostBindings;
 

@@ -3,10 +3,11 @@
 #include "ProcessState.h"
 
 #include "history/CapacityText.h"
+#include "history/Decimal.h"
 
 #include <windows.h>
 
-#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -23,75 +24,97 @@ bool settingsFilePath(char (&path)[MAX_PATH])
     return true;
 }
 
-// Small pieces: the number is all that is wanted, and it is short.
-const DWORD READ_PIECE_BYTES = 16;
-
-// Reads as far as the number goes and never what follows it, however large
-// the file: the loader lock is held meanwhile. False when a read fails,
-// midway too: a number cut short would be some other number.
-bool readCapacityFrom(HANDLE file, std::uint32_t& capacity)
-{
-    CapacityText text;
-    char piece[READ_PIECE_BYTES];
-    DWORD got = 0;
-    do {
-        if (!ReadFile(file, piece, sizeof piece, &got, nullptr))
-            return false;
-    } while (got != 0 && text.feed(piece, got) == got);
-    capacity = text.capacity();
-    return true;
-}
-
-}  // namespace
-
-// A file held open by another process without sharing, as backup and
-// antivirus tools do, cannot be opened: that is not a missing file.
-void loadSettings()
-{
-    processState.capacityChosen = false;
-    processState.settingsUnreadAtLoad = false;
-    char path[MAX_PATH] = {};
-    if (!settingsFilePath(path))
-        return;
-    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        processState.settingsUnreadAtLoad =
-            error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-        return;
-    }
-    std::uint32_t capacity = 0;
-    processState.settingsUnreadAtLoad = !readCapacityFrom(file, capacity);
-    CloseHandle(file);
-    if (capacity != 0)
-        setCapacity(processState.historyBuffer, capacity);
-}
-
-namespace {
-
 // The capacity in plain decimal, as the file holds it, with a blank after it
 // for a write over a file's old bytes.
 struct CapacityDigits {
-    char text[11];
+    char text[MOST_DECIMAL_DIGITS + 1];
     DWORD length;  // of the digits alone
 };
 
 CapacityDigits capacityDigits(std::uint32_t capacity)
 {
     CapacityDigits digits = {};
-    const std::to_chars_result end =
-        std::to_chars(digits.text, digits.text + sizeof digits.text, capacity);
-    digits.length = static_cast<DWORD>(end.ptr - digits.text);
+    digits.length = static_cast<DWORD>(writeDecimal(digits.text, capacity) - digits.text);
     digits.text[digits.length] = ' ';
     return digits;
 }
+
+// Small pieces: the number is all that is wanted, and it is short.
+const DWORD READ_PIECE_BYTES = 16;
+
+// Reads as far as the number goes and never what follows it, however large
+// the file: the loader lock is held meanwhile. Unread when a read fails,
+// midway too: a number cut short would be some other number. Bare only when
+// the file ends right after the digits the save would write for it.
+SettingsAtLoad readCapacityFrom(HANDLE file, std::uint32_t& capacity)
+{
+    CapacityText text;
+    char piece[READ_PIECE_BYTES];
+    DWORD got = 0;
+    DWORD taken = 0;
+    std::size_t takenInAll = 0;
+    do {
+        if (!ReadFile(file, piece, sizeof piece, &got, nullptr))
+            return SettingsAtLoad::Unread;
+        taken = static_cast<DWORD>(text.feed(piece, got));
+        takenInAll += taken;
+    } while (got != 0 && taken == got);
+    capacity = text.capacity();
+    const bool bare =
+        got == 0 && capacity != 0 && takenInAll == capacityDigits(capacity).length;
+    return bare ? SettingsAtLoad::Bare : SettingsAtLoad::Rewritable;
+}
+
+// A file held open by another process without sharing, as backup and
+// antivirus tools do, cannot be opened: that is not a missing file.
+SettingsAtLoad readSettings()
+{
+    char path[MAX_PATH] = {};
+    if (!settingsFilePath(path))
+        return SettingsAtLoad::NoPath;
+    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? SettingsAtLoad::Missing
+                   : SettingsAtLoad::Unread;
+    }
+    std::uint32_t capacity = 0;
+    const SettingsAtLoad found = readCapacityFrom(file, capacity);
+    CloseHandle(file);
+    if (found != SettingsAtLoad::Unread && capacity != 0)
+        setCapacity(processState.historyBuffer, capacity);
+    return found;
+}
+
+}  // namespace
+
+void loadSettings()
+{
+    processState.settingsAtLoad = readSettings();
+    processState.capacityAtLoad = getCapacity(processState.historyBuffer);
+}
+
+namespace {
 
 bool writeAndClose(HANDLE file, const CapacityDigits& digits)
 {
     DWORD written = 0;
     const BOOL wrote = WriteFile(file, digits.text, digits.length, &written, nullptr);
     return CloseHandle(file) && wrote && written == digits.length;
+}
+
+// With no settings file there is no old number to protect: the file is made
+// where it belongs, whatever the folder's length, and removed again unless
+// the number went in whole. It never goes over a file that another process
+// made meanwhile, and shares nothing until it is complete.
+void createWith(const char* path, const CapacityDigits& digits)
+{
+    const HANDLE file =
+        CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE && !writeAndClose(file, digits))
+        DeleteFileA(path);
 }
 
 // A new file of this call's own beside the settings file, open for writing,
@@ -148,13 +171,13 @@ void overwriteNumber(HANDLE file, LONGLONG size, const CapacityDigits& digits)
         SetEndOfFile(file);
 }
 
-// Where no new file can be made beside it, the settings file itself takes
-// the number. Windows gives the size only to a handle that may read
-// attributes.
+// Where the settings file cannot be replaced, it takes the number itself. A
+// reader that holds it open does not stop that. Windows gives the size only
+// to a handle that may read attributes.
 void writeInPlace(const char* path, const CapacityDigits& digits)
 {
-    const HANDLE file = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     LARGE_INTEGER size = {};
@@ -165,17 +188,11 @@ void writeInPlace(const char* path, const CapacityDigits& digits)
 
 // The settings file keeps what the operator set on it: ReplaceFileA carries
 // its attributes and access list over, and the attributes go onto the new
-// file first for platforms whose replace carries nothing. With no settings
-// file yet there is nothing to keep, and MoveFileA will not overwrite one
-// that another process has put in place meanwhile. The new file goes unless
-// it is the only copy of the number left.
-void putInPlace(const char* path, const char* replacement, DWORD attributes)
+// file first for platforms whose replace carries nothing. The new file goes
+// unless it is the only copy of the number left.
+void putInPlace(const char* path, const char* replacement, DWORD attributes,
+                const CapacityDigits& digits)
 {
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!MoveFileA(replacement, path))
-            DeleteFileA(replacement);
-        return;
-    }
     SetFileAttributesA(replacement, attributes);
     if (ReplaceFileA(path, replacement, nullptr, 0, nullptr, nullptr))
         return;
@@ -183,41 +200,53 @@ void putInPlace(const char* path, const char* replacement, DWORD attributes)
     // has left it under a name of Windows' own: either way nothing is at the
     // settings path, and the new file takes its place, or stays where it is.
     const DWORD error = GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
         MoveFileA(replacement, path);
-    else
-        DeleteFileA(replacement);
+        return;
+    }
+    // Any other failure left the settings file where it was, such as one
+    // that a reader holds open without sharing its deletion.
+    DeleteFileA(replacement);
+    writeInPlace(path, digits);
 }
-
-}  // namespace
 
 // The number goes to a file that this call alone creates beside the settings
 // file, so no other process writes into it, and replaces the settings file
 // only once complete. A read-only file, or a folder in the file's place, is
-// left alone: replacing either works on some platforms only. So is a file
-// that could not be read at load, unless the operator has since chosen the
-// number.
-void saveSettings()
+// left alone: replacing either works on some platforms only.
+void replaceWith(const char* path, DWORD attributes, const CapacityDigits& digits)
 {
-    char path[MAX_PATH] = {};
-    const bool operatorsNumberUnread =
-        processState.settingsUnreadAtLoad && !processState.capacityChosen;
-    if (operatorsNumberUnread || !settingsFilePath(path))
-        return;
-    const DWORD attributes = GetFileAttributesA(path);
     const DWORD leftAlone = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & leftAlone) != 0)
+    if ((attributes & leftAlone) != 0)
         return;
-    const CapacityDigits digits = capacityDigits(getCapacity(processState.historyBuffer));
     char temporary[MAX_PATH] = {};
     const HANDLE replacement = createBeside(path, temporary);
-    if (replacement == INVALID_HANDLE_VALUE) {
-        if (attributes != INVALID_FILE_ATTRIBUTES)
-            writeInPlace(path, digits);
-        return;
-    }
-    if (writeAndClose(replacement, digits))
-        putInPlace(path, temporary, attributes);
+    if (replacement == INVALID_HANDLE_VALUE)
+        writeInPlace(path, digits);
+    else if (writeAndClose(replacement, digits))
+        putInPlace(path, temporary, attributes, digits);
     else
         DeleteFileA(temporary);
+}
+
+}  // namespace
+
+// A file that was missing at load and that another process has made since
+// is that process's: an unchanged number does not go over it.
+void saveSettings()
+{
+    const ProcessState& state = processState;
+    const std::uint32_t capacity = getCapacity(state.historyBuffer);
+    const bool changed = capacity != state.capacityAtLoad;
+    const bool missing = state.settingsAtLoad == SettingsAtLoad::Missing;
+    char path[MAX_PATH] = {};
+    if (!(changed || missing || state.settingsAtLoad == SettingsAtLoad::Rewritable) ||
+        !settingsFilePath(path))
+        return;
+    const CapacityDigits digits = capacityDigits(capacity);
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        createWith(path, digits);
+    else if (changed || !missing)
+        replaceWith(path, attributes, digits);
 }

@@ -14,10 +14,10 @@ extern "C" const char* PLUGIN_CALL InitPlugin(HostFunctionResolver resolve)
     return startPlugin(resolve);
 }
 
-extern "C" bool PLUGIN_CALL onPublicMessage(void*, const char* message, std::int32_t length)
+extern "C" HookResult PLUGIN_CALL onPublicMessage(void*, const char* message, std::int32_t length)
 {
     captureChatMessage(message, length);
-    return true;
+    return HOOK_TRUE;
 }
 
 extern "C" std::int32_t PLUGIN_CALL GetConfig(HWND owner)

@@ -7,16 +7,20 @@
 #include "history/HistoryView.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
+// SendTo takes a signed 32-bit length.
+const std::size_t LONGEST_SENT_REPLY = INT32_MAX;
+
 // The reply in one block of exactly its size and a NUL, as the history stood
 // when the view was opened; its size in `size`. Null when that block cannot
-// be had.
+// be had, or the reply is too long for SendTo's length.
 ByteBlock copiedReply(const HistoryView& view, std::size_t& size)
 {
     size = replySize(view);
-    if (size >= REPLY_TOO_LONG)
+    if (size > LONGEST_SENT_REPLY)
         return nullptr;
     ByteBlock reply(static_cast<char*>(allocateBytes(size + 1)));
     if (reply == nullptr)

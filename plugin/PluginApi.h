@@ -17,10 +17,15 @@
 #define PLUGIN_CALL __stdcall
 
 // The contract is the 32-bit one: every pointer, handle and integer that
-// crosses is four bytes, and the hook's boolean is one.
+// crosses is four bytes.
 static_assert(sizeof(void*) == 4, "the contract is for 32-bit processes");
-static_assert(sizeof(bool) == 1, "the capture hook answers a one-byte boolean");
 static_assert(sizeof(int) == 4 && sizeof(std::int32_t) == 4, "integers are 32-bit");
+
+// The capture hook's boolean. The contract gives it one byte, but a host may
+// read the whole result register, whose upper bytes a one-byte result would
+// leave as they were: so the hook answers all 32 bits, 1 for true.
+using HookResult = std::int32_t;
+constexpr HookResult HOOK_TRUE = 1;
 
 // A window handle as the platform's headers declare it in their default
 // strict mode, so that a host needs no Windows header for this one.
@@ -62,7 +67,7 @@ const char* PLUGIN_CALL InitPlugin(HostFunctionResolver resolve);
 
 // Every public chat message, with its "|" terminator counted in length.
 // Always answers true.
-bool PLUGIN_CALL onPublicMessage(void* unused, const char* message, std::int32_t length);
+HookResult PLUGIN_CALL onPublicMessage(void* unused, const char* message, std::int32_t length);
 
 // Shows the configuration dialog owned by the given window; answers the
 // dialog's result: 0 once it closed, -1 when it could not be shown.
@@ -71,6 +76,6 @@ std::int32_t PLUGIN_CALL GetConfig(HWND owner);
 
 // The entry points as a host that resolves them by name sees them.
 using InitPluginFunction = const char*(PLUGIN_CALL*)(HostFunctionResolver resolve);
-using OnPublicMessageFunction = bool(PLUGIN_CALL*)(void* unused, const char* message,
-                                                   std::int32_t length);
+using OnPublicMessageFunction = HookResult(PLUGIN_CALL*)(void* unused, const char* message,
+                                                         std::int32_t length);
 using GetConfigFunction = std::int32_t(PLUGIN_CALL*)(HWND owner);

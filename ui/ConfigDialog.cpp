@@ -51,7 +51,6 @@ void applyCapacity(HWND dialog)
     {
         HistoryLockGuard lock;
         setCapacity(processState.historyBuffer, capacity);
-        processState.capacityChosen = true;
     }
     EndDialog(dialog, 0);
 }

@@ -33,16 +33,16 @@ extern "C" const char* PLUGIN_CALL InitPlugin(HostFunctionResolver resolve)
     return laterId == -1 ? nullptr : "probe";
 }
 
-extern "C" bool PLUGIN_CALL onPublicMessage(void*, const char* message, std::int32_t length)
+extern "C" HookResult PLUGIN_CALL onPublicMessage(void*, const char* message, std::int32_t length)
 {
     try {
         if (waitingUser == nullptr)
-            return true;
+            return HOOK_TRUE;
         const std::string reply = "<Probe> heard: " + std::string(message, length);
         void* user = waitingUser;
         waitingUser = nullptr;
         sendTo(user, reply.data(), static_cast<std::int32_t>(reply.size()));
     } catch (...) {
     }
-    return true;
+    return HOOK_TRUE;
 }

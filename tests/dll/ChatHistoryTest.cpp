@@ -1,5 +1,6 @@
 #include "testkit/ExpectedTexts.h"
 #include "tests/support/CaptureCases.h"
+#include "tests/support/LineBreakCases.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 
@@ -153,6 +154,28 @@ TEST_P(CaptureFilterTest, StoresNickLinesWithoutTheirLastByte)
 
 INSTANTIATE_TEST_SUITE_P(Messages, CaptureFilterTest, ::testing::ValuesIn(CAPTURE_CASES),
                          caseName<CaptureCase>);
+
+class LineBreakTest : public ChatHistoryTest,
+                      public ::testing::WithParamInterface<LineBreakCase> {};
+
+// Each break inside a message is shown as a line feed and two blanks, so no
+// line of the reply but a stored line's first can start with a stamp.
+TEST_P(LineBreakTest, NothingAfterABreakCanPassForAStoredLine)
+{
+    say(GetParam().line + "|");
+    const std::string reply = askHistory();
+    const std::string start = BANNER + "Here are the last 1 lines of mainchat.\n";
+    ASSERT_EQ(reply.compare(0, start.size(), start), 0) << reply;
+    const std::string line = reply.substr(start.size());
+    std::smatch stamp;
+    ASSERT_TRUE(std::regex_search(line, stamp, CLOCK_STAMP, std::regex_constants::match_continuous))
+        << line;
+    EXPECT_EQ(line.substr(stamp.length()), GetParam().shown + "|");
+    EXPECT_EQ(reply.find('\r'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineBreakTest, ::testing::ValuesIn(LINE_BREAK_CASES),
+                         caseName<LineBreakCase>);
 
 TEST_F(ChatHistoryTest, TerminatorInsideALineCannotEndTheReplyEarly)
 {

@@ -115,6 +115,87 @@ INSTANTIATE_TEST_SUITE_P(Loads, HeldAtLoadTest,
                                            HeldCase{"NotHeld", false, 250}),
                          caseName<HeldCase>);
 
+// Wine's ReplaceFileA moves the old file aside under a name of its own,
+// rf....tmp, and leaves that name behind when another process has just moved
+// the file away or holds it open: a file of Wine's, not the plugin's. What
+// Windows' ReplaceFileA does in those cases only Windows can show.
+std::vector<std::string> namesLeftByThePlugin(const std::string& folder)
+{
+    std::vector<std::string> names = namesIn(folder);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                   return name.size() > 6 && name.compare(0, 2, "rf") == 0 &&
+                                          name.compare(name.size() - 4, 4, ".tmp") == 0;
+                               }),
+                names.end());
+    return names;
+}
+
+struct HeldAtUnloadCase {
+    const char* name;
+    bool held;
+};
+
+class HeldAtUnloadTest : public LifecycleTest,
+                         public ::testing::WithParamInterface<HeldAtUnloadCase> {};
+
+// An editor or an indexer may hold the settings file open at unload, sharing
+// reading and writing but not its deletion, so that it cannot be replaced:
+// the number then goes into the file itself. "0030" loads as 30 and is
+// saved as "30".
+TEST_P(HeldAtUnloadTest, FileTakesTheNumberAllTheSame)
+{
+    unload();
+    writeFile(settingsPath(), "0030");
+    load();
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (GetParam().held) {
+        holder = CreateFileA(settingsPath().c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    }
+    unload();
+    if (holder != INVALID_HANDLE_VALUE)
+        CloseHandle(holder);
+
+    EXPECT_EQ(readFile(settingsPath()), "30");
+    EXPECT_EQ(namesLeftByThePlugin(folder.path()), DLL_AND_SETTINGS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unloads, HeldAtUnloadTest,
+                         ::testing::Values(HeldAtUnloadCase{"HeldByAReader", true},
+                                           HeldAtUnloadCase{"NotHeld", false}),
+                         caseName<HeldAtUnloadCase>);
+
+struct EditCase {
+    const char* name;
+    const char* atLoad;
+    const char* saved;
+};
+
+class EditWhileRunningTest : public LifecycleTest,
+                             public ::testing::WithParamInterface<EditCase> {};
+
+// A number the operator puts in the file while the hub runs survives an
+// unload that has nothing to say; one that found the file to be rewritten
+// writes its own.
+TEST_P(EditWhileRunningTest, SurvivesUnlessTheFileWasToBeRewritten)
+{
+    unload();
+    writeFile(settingsPath(), GetParam().atLoad);
+    load();
+    writeFile(settingsPath(), "42");
+    unload();
+    EXPECT_EQ(readFile(settingsPath()), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EditWhileRunningTest,
+                         ::testing::Values(EditCase{"BareNumber", "250", "42"},
+                                           EditCase{"NumberWithALineEnd", "250\r\n", "250"},
+                                           EditCase{"NoNumber", "many", "100"}),
+                         caseName<EditCase>);
+
 struct UnwritableCase {
     const char* name;
     bool folderInItsPlace;  // else a read-only file
@@ -226,12 +307,14 @@ protected:
         LifecycleTest::TearDown();
     }
 
-    void makeCopyIn(const std::string& innerFolder)
+    // With null for the settings, there is no settings file.
+    void makeCopyIn(const std::string& innerFolder, const char* settingsText = "0250")
     {
         inner = innerFolder;
         ASSERT_TRUE(CreateDirectoryA(inner.c_str(), nullptr)) << inner;
         ASSERT_TRUE(copyBuiltDll(inner + "\\history.dll"));
-        writeFile(settings(), "0250");
+        if (settingsText != nullptr)
+            writeFile(settings(), settingsText);
     }
     void loadCopy() { ASSERT_TRUE(loadPluginLibrary(inner + "\\history.dll", copy)); }
     std::string settings() const { return inner + "\\history.ini"; }
@@ -241,15 +324,25 @@ protected:
     PluginLibrary copy;
 };
 
+struct LongFolderCase {
+    const char* name;
+    const char* settings;  // null: no settings file
+    const char* saved;
+};
+
+class LongFolderTest : public NoNewFileBesideTest,
+                       public ::testing::WithParamInterface<LongFolderCase> {};
+
 // The DLL's and the settings file's paths just fit in MAX_PATH; their
-// folder's does not fit GetTempFileNameA.
-TEST_F(NoNewFileBesideTest, FolderPathTooLongForATemporaryNameGetsTheNumberInPlace)
+// folder's does not fit GetTempFileNameA. A file that is there takes the
+// number in place; one that is not is made.
+TEST_P(LongFolderTest, SettingsFileGetsTheNumber)
 {
     unload();
     const std::size_t LONGEST_FOLDER = MAX_PATH - 1 - std::strlen("\\history.dll");
     const std::string base = folder.path() + "\\";
     ASSERT_LT(base.size(), LONGEST_FOLDER);
-    makeCopyIn(base + std::string(LONGEST_FOLDER - base.size(), 'f'));
+    makeCopyIn(base + std::string(LONGEST_FOLDER - base.size(), 'f'), GetParam().settings);
     ASSERT_GT(inner.size() + 1, static_cast<std::size_t>(MAX_PATH - 14));
     loadCopy();
     ASSERT_NE(swapImport(copy.module, "kernel32.dll", "GetTempFileNameA",
@@ -257,9 +350,14 @@ TEST_F(NoNewFileBesideTest, FolderPathTooLongForATemporaryNameGetsTheNumberInPla
               nullptr);
     unloadPluginLibrary(copy);
 
-    EXPECT_EQ(readFile(settings()), "250");
+    EXPECT_EQ(readFile(settings()), GetParam().saved);
     EXPECT_EQ(namesIn(inner), DLL_AND_SETTINGS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, LongFolderTest,
+                         ::testing::Values(LongFolderCase{"NumberToRewrite", "0250", "250"},
+                                           LongFolderCase{"NoFile", nullptr, "100"}),
+                         caseName<LongFolderCase>);
 
 // Wine's GetTempFileNameA answers a name in such a folder, but makes no file.
 TEST_F(NoNewFileBesideTest, FolderWithoutTheRightToCreateFilesGetsTheNumberInPlace)
@@ -411,22 +509,6 @@ TEST_F(LifecycleTest, HugeSettingsFileCostsTheLoadNothing)
     EXPECT_EQ(runInitProbe(dllPath()), PROBE_REFUSED_UNASKED);
 }
 
-// Wine's ReplaceFileA moves the old file aside under a name of its own,
-// rf....tmp, and leaves that name behind when another process has just moved
-// the file away: a file of Wine's, not the plugin's. What Windows'
-// ReplaceFileA does in that case only Windows can show.
-std::vector<std::string> namesLeftByThePlugin(const std::string& folder)
-{
-    std::vector<std::string> names = namesIn(folder);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const std::string& name) {
-                                   return name.size() > 6 && name.compare(0, 2, "rf") == 0 &&
-                                          name.compare(name.size() - 4, 4, ".tmp") == 0;
-                               }),
-                names.end());
-    return names;
-}
-
 // A process of its own that loads the DLL and unloads it on cue, round after
 // round (unload_probe).
 class UnloadProbe {
@@ -473,8 +555,9 @@ private:
 };
 
 // Two hubs that loaded the same DLL file unload at the same moment, each
-// saving its own capacity. "0250" is in the file while they run, so a round
-// in which neither saved shows too.
+// saving its own capacity: each found its number with a line end, which the
+// save rewrites. "0250" is in the file while they run, so a round in which
+// neither saved shows too.
 TEST_F(LifecycleTest, TwoProcessesUnloadingTogetherLeaveOneOfTheirNumbersWhole)
 {
     const int ROUNDS = 100;
@@ -488,9 +571,9 @@ TEST_F(LifecycleTest, TwoProcessesUnloadingTogetherLeaveOneOfTheirNumbersWhole)
         UnloadProbe seven(dllPath(), events + "-seven", unloadCue, ROUNDS);
         ASSERT_TRUE(largest.started() && seven.started());
         for (int round = 1; round <= ROUNDS; ++round) {
-            writeFile(settingsPath(), "4294967295");
+            writeFile(settingsPath(), "4294967295\r\n");
             ASSERT_TRUE(largest.load());
-            writeFile(settingsPath(), "7");
+            writeFile(settingsPath(), "7\r\n");
             ASSERT_TRUE(seven.load());
             writeFile(settingsPath(), "0250");
             SetEvent(unloadAll);
@@ -505,6 +588,46 @@ TEST_F(LifecycleTest, TwoProcessesUnloadingTogetherLeaveOneOfTheirNumbersWhole)
     }
     CloseHandle(unloadAll);
 }
+
+struct LaterCopyCase {
+    const char* name;
+    const char* foundAtLoad;  // by the copy that unloads last
+    const char* saved;
+};
+
+class LaterCopyTest : public LifecycleTest,
+                      public ::testing::WithParamInterface<LaterCopyCase> {};
+
+// Another hub loaded the same DLL file earlier and unloads later. This one
+// saves 30; the later one writes over it only if it has something to say.
+TEST_P(LaterCopyTest, WritesOverAnotherCopysNumberOnlyWithOneOfItsOwn)
+{
+    unload();
+    const std::string events = "history-later-" + std::to_string(GetCurrentProcessId());
+    const std::string unloadCue = events + "-unload";
+    const HANDLE unloadLater = CreateEventA(nullptr, TRUE, FALSE, unloadCue.c_str());
+    ASSERT_NE(unloadLater, nullptr);
+    {
+        UnloadProbe later(dllPath(), events, unloadCue, 1);
+        ASSERT_TRUE(later.started());
+        writeFile(settingsPath(), GetParam().foundAtLoad);
+        ASSERT_TRUE(later.load());
+        writeFile(settingsPath(), "0030");
+        load();
+        unload();
+        EXPECT_EQ(readFile(settingsPath()), "30");
+        SetEvent(unloadLater);
+        ASSERT_TRUE(later.unloaded());
+        EXPECT_EQ(readFile(settingsPath()), GetParam().saved);
+    }
+    CloseHandle(unloadLater);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, LaterCopyTest,
+    ::testing::Values(LaterCopyCase{"ChangedNothing", "250", "30"},
+                      LaterCopyCase{"FoundANumberToRewrite", "250\r\n", "250"}),
+    caseName<LaterCopyCase>);
 
 // The module frees its stored lines when it is unloaded; a process that is
 // ending takes them with its memory, so exit does not wait for them. The

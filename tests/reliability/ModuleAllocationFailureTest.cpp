@@ -167,8 +167,10 @@ class FailedReplaceTest : public ModuleAllocationFailureTest,
 
 // Windows' ReplaceFileA fails in ways that Wine's does not show, two of them
 // after taking the file it was to replace from its path: 1176 deletes it,
-// and 1177 leaves it under another name. The number is never lost while one
-// copy of it is left, and the old file moved aside is left as it is.
+// and 1177 leaves it under another name; 1175, a file held open, leaves it
+// where it was, and the number goes into it in place. The number is never
+// lost while one copy of it is left, and the old file moved aside is left as
+// it is.
 TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
 {
     const ReplaceCase& c = GetParam();
@@ -209,7 +211,7 @@ TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedReplaceTest,
     ::testing::Values(
-        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, OldFile::Kept, true, "0250",
+        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, OldFile::Kept, true, "250",
                     nullptr},
         ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
                     true, "250", nullptr},
@@ -319,17 +321,16 @@ class LoadFailureTest : public OneFailingCallTest,
 // A settings file there at load that could not be opened, or read whole,
 // may hold the operator's number: the run has the default, and the save
 // leaves the file as it is unless the operator chose a number meanwhile. A
-// path that is not there counts as a missing file.
+// path that is not there counts as a missing file, so the file found there
+// at unload is another copy's, and an unchanged number leaves it too.
 TEST_P(LoadFailureTest, LeavesTheFileUnlessTheOperatorChoseANumber)
 {
     const LoadFailureCase& c = GetParam();
     failCall(c.function, c.failingCall, c.error);
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
     EXPECT_EQ(getCapacity(processState.historyBuffer), 100u);
-    if (c.chosen != 0) {
+    if (c.chosen != 0)
         setCapacity(processState.historyBuffer, c.chosen);
-        processState.capacityChosen = true;
-    }
     callWithNoMemory(DLL_PROCESS_DETACH);
     EXPECT_EQ(readFile(settingsPath()), c.saved);
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
@@ -340,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadFailureCase{"HeldWithoutSharing", "CreateFileA", 1, ERROR_SHARING_VIOLATION, 0, "0250"},
         LoadFailureCase{"AccessDenied", "CreateFileA", 1, ERROR_ACCESS_DENIED, 0, "0250"},
-        LoadFailureCase{"PathNotFound", "CreateFileA", 1, ERROR_PATH_NOT_FOUND, 0, "100"},
+        LoadFailureCase{"PathNotFound", "CreateFileA", 1, ERROR_PATH_NOT_FOUND, 0, "0250"},
         LoadFailureCase{"FirstReadFails", "ReadFile", 1, ERROR_LOCK_VIOLATION, 0, "0250"},
         LoadFailureCase{"ReadFailsMidway", "ReadFile", 2, ERROR_CRC, 0, "0250"},
         LoadFailureCase{"HeldThenChosen", "CreateFileA", 1, ERROR_SHARING_VIOLATION, 42, "42"},

@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     if (module == nullptr)
         return NOT_LOADED;
     const auto onPublicMessage =
-        reinterpret_cast<OnPublicMessageFunction>(GetProcAddress(module, "onPublicMessage"));
+        reinterpret_cast<OnPublicMessageFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module, "onPublicMessage")));
     if (onPublicMessage == nullptr)
         return NOT_LOADED;
     sayLines(onPublicMessage, std::atoi(argv[2]));

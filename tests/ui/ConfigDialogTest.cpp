@@ -199,9 +199,22 @@ TEST_F(ConfigDialogTest, SizeSetInTheDialogIsSavedAndInForceAfterTheNextLoad)
     expectCapacity(20);
 }
 
-// A settings file held open without sharing at load is left as it is at
-// unload, unless the operator sets a size in that run: that size is saved.
-TEST_F(ConfigDialogTest, SizeSetInARunWhoseFileWasHeldAtLoadIsSaved)
+struct HeldCase {
+    const char* name;
+    const char* chosen;
+    const char* saved;
+    friend std::ostream& operator<<(std::ostream& out, const HeldCase& c)
+    {
+        return out << c.name;
+    }
+};
+
+class HeldAtLoadTest : public ConfigDialogTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// A settings file held open without sharing at load leaves 100 in force, and
+// the file as it is at unload, unless the operator sets another size in that
+// run: OK on the size in force changes nothing.
+TEST_P(HeldAtLoadTest, SizeIsSavedOnlyWhenItChanged)
 {
     unload();
     writeFile(settingsPath(), "250");
@@ -213,9 +226,14 @@ TEST_F(ConfigDialogTest, SizeSetInARunWhoseFileWasHeldAtLoadIsSaved)
     fakeHost = FakeHost{};
     ASSERT_NE(start(), nullptr);
 
-    chooseSize("20");
+    chooseSize(GetParam().chosen);
     unload();
-    EXPECT_EQ(readFile(settingsPath()), "20");
+    EXPECT_EQ(readFile(settingsPath()), GetParam().saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(Choices, HeldAtLoadTest,
+                         ::testing::Values(HeldCase{"AnotherSize", "20", "20"},
+                                           HeldCase{"TheSizeInForce", "100", "250"}),
+                         caseName<HeldCase>);
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(HistoryBufferTest, RaisingTheCapacityKeepsLinesAndLetsMoreAccumulate)
 TEST(HistoryBufferTest, StoresBytesAsTheyAre)
 {
     ScopedBuffer buffer;
-    const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\n\t";
+    const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\t\v\f";
     appendLine(buffer, line.c_str(), FIXED_TIME);
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }

@@ -134,4 +134,38 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
     }
 }
 
+// A newer view closed first hands what it held to the older one, which may
+// still read it: none of it may become the spare that the next chunk is made
+// from.
+TEST(HistoryViewTest, ChunksOfANewerViewClosedFirstStayForTheOlder)
+{
+    ScopedBuffer buffer;
+    setCapacity(buffer, 200);
+    say(buffer, 1, 200);
+    const std::string atOlder = referenceReply(storedTexts(buffer));
+    HistoryView older;
+    openView(buffer, older);
+    HistoryView newer;
+    openView(buffer, newer);
+    say(buffer, 201, 400);
+    closeView(buffer, newer);
+    EXPECT_EQ(buffer.spare, nullptr);
+    say(buffer, 401, 600);
+    EXPECT_EQ(viewReply(older), atOlder);
+    closeView(buffer, older);
+    freeReleased(buffer);
+}
+
+// The spare is for ordinary lines: a long line's own chunk, as large as the
+// line, is freed once evicted rather than kept.
+TEST(HistoryViewTest, EvictedLongLinesChunkIsNotKeptAsTheSpare)
+{
+    ScopedBuffer buffer;
+    setCapacity(buffer, 1);
+    appendLine(buffer, LONG_LINE.c_str(), FIXED_TIME);
+    appendLine(buffer, "<a> after it", FIXED_TIME);
+    EXPECT_TRUE(buffer.spare == nullptr || !isOwnChunk(buffer.spare));
+    EXPECT_EQ(freeReleased(buffer), 1u);
+}
+
 }  // namespace

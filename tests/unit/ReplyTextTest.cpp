@@ -3,7 +3,9 @@
 #include "testkit/ExpectedTexts.h"
 #include "testkit/FixedTime.h"
 #include "testkit/ReplyString.h"
+#include "tests/support/LineBreakCases.h"
 #include "tests/support/StoredLines.h"
+#include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -123,12 +125,22 @@ TEST(ReplyTextTest, RefusesToSizeAReplyLargerThanMemory)
     closeView(buffer, view);
 }
 
-TEST(ReplyTextTest, LineFeedsInsideStoredLinesAreCopied)
+class LineBreakTest : public ::testing::TestWithParam<LineBreakCase> {};
+
+// A line sent as several is shown as one stored line whose later lines are
+// indented, so that none of them reads as a stored line of its own.
+TEST_P(LineBreakTest, EachBreakInsideALineIsShownIndented)
 {
     ScopedBuffer buffer;
-    appendLine(buffer, "<a> one\ntwo", FIXED_TIME);
-    const std::string reply = replyString(buffer);
-    EXPECT_EQ(reply.substr(reply.size() - 12), "<a> one\ntwo|");
+    appendLine(buffer, "<before> x", FIXED_TIME);
+    appendLine(buffer, GetParam().line.data(), GetParam().line.size(), FIXED_TIME);
+    appendLine(buffer, "<after> y", FIXED_TIME);
+    EXPECT_EQ(replyString(buffer), BANNER + "Here are the last 3 lines of mainchat.\n" +
+                                       FIXED_STAMP + "<before> x\n" + FIXED_STAMP +
+                                       GetParam().shown + "\n" + FIXED_STAMP + "<after> y|");
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineBreakTest, ::testing::ValuesIn(LINE_BREAK_CASES),
+                         caseName<LineBreakCase>);
 
 }  // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""The capture hook answers true in the whole 32-bit result register: a host
+may read all of it, and a hook that set only its low byte would leave the
+upper bytes to whatever ran before. Wine cannot show this, since what the
+hook's own calls leave there happens to be clean, so the hook's code is read
+from the DLL: the last write to the result register before its return must
+be one that fills all 32 bits with 1.
+
+Usage: hook-result.py <objdump> <dll>
+"""
+import re
+import subprocess
+import sys
+
+HOOK = "onPublicMessage"
+WHOLE_TRUE = re.compile(r"^mov\s+\$0x1,%eax$")
+# Any instruction whose destination, the last operand, is the register or
+# part of it, and any call, which leaves the register to its callee.
+WRITES_RESULT = re.compile(r"^call|(%eax|%ax|%al|%ah)$")
+
+
+def run(objdump, *arguments):
+    return subprocess.run([objdump, *arguments], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def hook_address(objdump, dll):
+    headers = run(objdump, "-p", dll)
+    base = int(re.search(r"^ImageBase\s+([0-9a-f]+)", headers, re.M).group(1), 16)
+    ordinal = re.search(r"^\s*\[\s*(\d+)\]\s+" + HOOK + r"$", headers, re.M).group(1)
+    rva = re.search(r"^\s*\[\s*" + ordinal + r"\] \+base\[\s*\d+\]\s+([0-9a-f]+) Export RVA",
+                    headers, re.M).group(1)
+    return base + int(rva, 16)
+
+
+def hook_code(objdump, dll):
+    """The hook's instructions up to its first return."""
+    start = hook_address(objdump, dll)
+    listing = run(objdump, "-d", "--no-show-raw-insn", f"--start-address={start:#x}",
+                  f"--stop-address={start + 4096:#x}", dll)
+    code = []
+    for line in listing.splitlines():
+        match = re.match(r"^\s*[0-9a-f]+:\s+(\S.*)$", line)
+        if match:
+            code.append(re.sub(r"\s+", " ", match.group(1).strip()))
+            if code[-1].startswith("ret"):
+                return code
+    return code
+
+
+def main():
+    objdump, dll = sys.argv[1:3]
+    code = hook_code(objdump, dll)
+    if not code or not code[-1].startswith("ret"):
+        print(f"no return found in {HOOK}'s code: the check would prove nothing")
+        return 1
+    writes = [text for text in code if WRITES_RESULT.search(text)]
+    if writes and WHOLE_TRUE.match(writes[-1]):
+        return 0
+    print(f"{HOOK} does not answer 1 in the whole of %eax; its code:")
+    print("\n".join("  " + text for text in code))
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
