@@ -4,6 +4,7 @@ no cmov, no long NOP, no MMX, SSE or later. Reads the built DLL itself, so
 that whatever the compiler, the assembler or a library put there is seen.
 
 Usage: processor-floor.py <objdump> <dll>
+       processor-floor.py --self-test   (the pattern against known texts)
 """
 import re
 import subprocess
@@ -16,8 +17,71 @@ ABOVE_FLOOR = re.compile(
     r"^(cmov|fcmov|f(u)?comip?\b|nop[wl]\b|sysenter|sysexit|rdpmc|fxsave|fxrstor|"
     r"[lms]fence|prefetch|movnti|clflush|[ls]dmxcsr|emms|popcnt|lzcnt|tzcnt|movbe|crc32|"
     r"andn|bextr|blsi|blsmsk|blsr|bzhi|pdep|pext|sarx|shlx|shrx|rorx|mulx|adcx|adox|"
-    r"rdrand|rdseed|xgetbv|endbr32)")
+    r"rdrand|rdseed|xgetbv|endbr32|rdtscp|fisttp|monitor|mwait|xsave|xrstor|"
+    r"syscall|sysret)")
 SIMD_REGISTER = re.compile(r"%(x|y|z)mm\d|%mm\d")
+# objdump prints each prefix as a word before the mnemonic; the instruction
+# is what follows them.
+PREFIXES = re.compile(
+    r"^((lock|rep|repz|repnz|repe|repne|data16|data32|addr16|addr32|"
+    r"[cdefgs]s|notrack|bnd|xacquire|xrelease|\{[a-z0-9]+\})\s+)+")
+
+
+def above_floor(text):
+    """Whether an instruction, as objdump prints it, needs more than a Pentium."""
+    return bool(ABOVE_FLOOR.match(PREFIXES.sub("", text)) or SIMD_REGISTER.search(text))
+
+
+# Instruction texts as objdump prints them, and whether each is above the
+# floor: the prefixed forms are how a long NOP or a later instruction would
+# hide from a match on the first word.
+SELF_TEST_CASES = [
+    ("cmovne %edx,%eax", True),
+    ("nopw   %cs:0x0(%eax,%eax,1)", True),
+    ("data16 nopw %cs:0x0(%eax,%eax,1)", True),
+    ("data16 data16 cs nopw 0x0(%eax,%eax,1)", True),
+    ("repz nopl (%eax)", True),
+    ("ds fucomip %st(1),%st", True),
+    ("rdtscp", True),
+    ("fisttpl 0x4(%esp)", True),
+    ("fisttpll (%eax)", True),
+    ("monitor %eax,%ecx,%edx", True),
+    ("mwait  %eax,%ecx", True),
+    ("xsave  (%eax)", True),
+    ("xsaveopt (%eax)", True),
+    ("xsavec (%eax)", True),
+    ("xsaves (%eax)", True),
+    ("xrstor (%eax)", True),
+    ("xrstors (%eax)", True),
+    ("syscall", True),
+    ("sysret", True),
+    ("movd   %eax,%mm0", True),
+    ("movdqa (%si),%xmm0", True),
+    ("cmpxchg8b (%esi)", False),
+    ("lock cmpxchg8b (%esi)", False),
+    ("lock cmpxchg %ecx,(%edx)", False),
+    ("xacquire lock addl $0x1,(%eax)", False),
+    ("rdtsc", False),
+    ("cpuid", False),
+    ("nop", False),
+    ("xchg   %ax,%ax", False),
+    ("rep stos %eax,%es:(%edi)", False),
+    ("repnz scas %es:(%edi),%al", False),
+    ("repz ret", False),
+    ("notrack jmp *%eax", False),
+    ("bnd jmp *%eax", False),
+    ("fistpl 0x4(%esp)", False),
+    ("fcomp  %st(1)", False),
+    ("data16", False),
+]
+
+
+def self_test():
+    wrong = [(text, expected) for text, expected in SELF_TEST_CASES
+             if above_floor(text) != expected]
+    for text, expected in wrong:
+        print(f"{text!r}: should {'' if expected else 'not '}be flagged")
+    return 1 if wrong else 0
 
 
 def instructions(objdump, dll):
@@ -31,12 +95,14 @@ def instructions(objdump, dll):
 
 
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
     objdump, dll = sys.argv[1:3]
     seen = 0
     above = []
     for address, text in instructions(objdump, dll):
         seen += 1
-        if ABOVE_FLOOR.match(text) or SIMD_REGISTER.search(text):
+        if above_floor(text):
             above.append(f"{address:#x}: {text}")
     for line in above:
         print("above the floor:", line)
