@@ -8,13 +8,15 @@
 
 #include "CommandLine.h"
 #include "Hub.h"
+#include "HubLog.h"
 #include "HubLoop.h"
 #include "PluginBridge.h"
+#include "SocketErrors.h"
 
 #include <winsock2.h>
 
 #include <atomic>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,27 +31,43 @@ BOOL WINAPI requestStop(DWORD)
     return TRUE;
 }
 
+// What an operator can do about a socket error the listener met.
+std::string listenAdvice(int error)
+{
+    switch (error) {
+    case WSAEADDRINUSE:
+    case WSAEACCES:
+        return "; another program, perhaps a development hub started earlier, has that port:"
+               " stop it, or choose another port (0 takes any free one)";
+    default:
+        return "";
+    }
+}
+
 int serve(CommandLine commandLine)
 {
+    // The port first: a second hub on a taken port is told that, rather than
+    // that the plugin it would then have loaded refused a second copy.
+    int error = 0;
+    const char* failedCall = nullptr;
+    const SOCKET listener = listenOnLoopback(commandLine.port, failedCall, error);
+    if (listener == INVALID_SOCKET) {
+        hubError("cannot listen on 127.0.0.1:" + std::to_string(commandLine.port) + ": " +
+                 failedCall + " failed: " + socketErrorText(error) + listenAdvice(error));
+        return 1;
+    }
     PluginBridge plugins;
     for (const std::string& path : commandLine.pluginPaths) {
         std::string outcome;
         if (!plugins.load(path, outcome)) {
-            std::cerr << "cannot start " << path << ": " << outcome << std::endl;
+            hubError("cannot start " + path + ": " + outcome);
+            closesocket(listener);
             return 1;
         }
-        std::cout << "plugin started: " << outcome << std::endl;
-    }
-
-    std::string failure;
-    const SOCKET listener = listenOnLoopback(commandLine.port, failure);
-    if (listener == INVALID_SOCKET) {
-        std::cerr << "cannot listen on 127.0.0.1:" << commandLine.port << ": " << failure
-                  << std::endl;
-        return 1;
+        hubLog("plugin started: " + outcome);
     }
     SetConsoleCtrlHandler(requestStop, TRUE);
-    std::cout << "listening on 127.0.0.1:" << listeningPort(listener) << std::endl;
+    hubLog("listening on 127.0.0.1:" + std::to_string(listeningPort(listener)));
     {
         Hub hub(plugins, std::move(commandLine.hub));
         plugins.deliverWith([&hub](void* user, std::string_view text) { hub.deliver(user, text); });
@@ -57,7 +75,7 @@ int serve(CommandLine commandLine)
         plugins.deliverWith(nullptr);
     }
     closesocket(listener);
-    std::cout << "stopped" << std::endl;
+    hubLog("stopped");
     return 0;
 }
 
@@ -67,12 +85,12 @@ int main(int argc, char** argv)
 {
     CommandLine commandLine;
     if (!parseCommandLine(argc, argv, commandLine)) {
-        std::cerr << COMMAND_LINE_USAGE;
+        std::fputs(COMMAND_LINE_USAGE, stderr);
         return 2;
     }
     WSADATA winsock;
-    if (WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
-        std::cerr << "Winsock is not available" << std::endl;
+    if (const int error = WSAStartup(MAKEWORD(2, 2), &winsock); error != 0) {
+        hubError("Winsock is not available: " + socketErrorText(error));
         return 1;
     }
     const int status = serve(std::move(commandLine));

@@ -1,9 +1,9 @@
 #include "Hub.h"
 
+#include "HubLog.h"
 #include "LockKey.h"
 
 #include <algorithm>
-#include <iostream>
 #include <new>
 #include <string>
 #include <utility>
@@ -32,14 +32,11 @@ void reportDeparture(const Session& session)
     const bool loggedIn = session.state == SessionState::LoggedIn;
     if (!loggedIn && session.dropReason == nullptr)
         return;
-    if (loggedIn)
-        std::cout << session.nick;
-    else
-        std::cout << "connection " << session.id;
+    const std::string who = loggedIn ? session.nick : "connection " + std::to_string(session.id);
     if (session.dropReason == nullptr)
-        std::cout << " left" << std::endl;
+        hubLog(who + " left");
     else
-        std::cout << " dropped: " << session.dropReason << std::endl;
+        hubLog(who + " dropped: " + session.dropReason);
 }
 
 }  // namespace
@@ -154,6 +151,8 @@ void Hub::deliver(void* user, std::string_view text)
 {
     for (const auto& session : sessionList) {
         if (userReference(*session) == user) {
+            if (session.get() == commandCaller)
+                commandReplyBytes += text.size();
             queueMessage(*session, text);
             return;
         }
@@ -279,7 +278,7 @@ void Hub::updateInfo(Session& session, std::string_view message, std::string_vie
         return;
     }
     session.state = SessionState::LoggedIn;
-    std::cout << session.nick << " logged in" << std::endl;
+    hubLog(session.nick + " logged in");
     broadcast("$Hello " + session.nick + "|", &session);
     broadcast(session.myInfo);
     welcome(session);
@@ -324,18 +323,32 @@ void Hub::chat(Session& session, std::string_view message)
         return;
     // "!word" is a command when a plugin registered the word; then it is
     // not chat, and no one else sees it.
-    if (startsWith(text, "!") &&
-        plugins.runCommand(firstWord(text.substr(1)), userReference(session)))
+    if (startsWith(text, "!") && runCommand(session, text))
         return;
+    hubLog(printable(message));
     const std::string whole = std::string(message) + "|";
     plugins.publicMessage(whole);
     broadcast(whole);
 }
 
+bool Hub::runCommand(Session& session, std::string_view text)
+{
+    commandCaller = &session;
+    commandReplyBytes = 0;
+    const bool ran = plugins.runCommand(firstWord(text.substr(1)), userReference(session));
+    commandCaller = nullptr;
+    if (ran) {
+        hubLog(session.nick + " ran " + printable(text) + ": " +
+               (commandReplyBytes == 0 ? std::string("no reply")
+                                       : "reply of " + std::to_string(commandReplyBytes) + " bytes"));
+    }
+    return ran;
+}
+
 void Hub::welcome(Session& session)
 {
     std::string text = "Welcome to the development hub, " + session.nick + ".";
-    for (const std::string& line : plugins.helpLines("EN"))
+    for (const std::string& line : plugins.helpLines())
         text += "\n" + line;
     queueMessage(session, hubMessage(text));
 }

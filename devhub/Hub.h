@@ -81,6 +81,9 @@ private:
     void sendInfo(Session& session, std::string_view argument);
     void forwardPrivate(Session& session, std::string_view message, std::string_view argument);
     void chat(Session& session, std::string_view message);
+    // Runs "!word ..." when a plugin registered the word, and logs it with
+    // the size of what the plugin sent the caller meanwhile.
+    bool runCommand(Session& session, std::string_view text);
 
     void welcome(Session& session);
     void refuse(Session& session, std::string_view reason);
@@ -102,4 +105,7 @@ private:
     std::vector<std::unique_ptr<Session>> sessionList;
     SessionId lastId = 0;
     std::size_t queuedBytes = 0;
+    // While a command runs: its caller, and the bytes delivered to it.
+    const Session* commandCaller = nullptr;
+    std::size_t commandReplyBytes = 0;
 };

@@ -1,9 +1,11 @@
 #include "HubLoop.h"
 
+#include "HubLog.h"
+#include "SocketErrors.h"
+
 #include <ws2tcpip.h>
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +17,6 @@ constexpr long POLL_MICROSECONDS = 200 * 1000;
 // reply does not hold up the others.
 constexpr std::size_t MAX_SENT_PER_PASS = 256 * 1024;
 
-std::string socketError(const char* what)
-{
-    return std::string(what) + " failed, error " + std::to_string(WSAGetLastError());
-}
 
 static_assert(FD_SETSIZE > MAX_SESSIONS, "select() watches every session and the listener");
 
@@ -88,11 +86,12 @@ void closeRemoved(const std::vector<SessionId>& removed, std::vector<Connection>
 
 }  // namespace
 
-SOCKET listenOnLoopback(std::uint16_t port, std::string& failure)
+SOCKET listenOnLoopback(std::uint16_t port, const char*& failedCall, int& error)
 {
     const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (listener == INVALID_SOCKET) {
-        failure = socketError("socket");
+        failedCall = "socket";
+        error = WSAGetLastError();
         return INVALID_SOCKET;
     }
     // Windows would otherwise let a second program take the same port.
@@ -105,14 +104,15 @@ SOCKET listenOnLoopback(std::uint16_t port, std::string& failure)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     u_long nonBlocking = 1;
     if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        failure = socketError("bind");
+        failedCall = "bind";
     } else if (listen(listener, SOMAXCONN) != 0) {
-        failure = socketError("listen");
+        failedCall = "listen";
     } else if (ioctlsocket(listener, FIONBIO, &nonBlocking) != 0) {
-        failure = socketError("ioctlsocket");
+        failedCall = "ioctlsocket";
     } else {
         return listener;
     }
+    error = WSAGetLastError();
     closesocket(listener);
     return INVALID_SOCKET;
 }
@@ -143,7 +143,7 @@ void runHubLoop(SOCKET listener, Hub& hub, const std::atomic<bool>& stop)
         }
         timeval timeout{0, POLL_MICROSECONDS};
         if (select(0, &readable, &writable, nullptr, &timeout) == SOCKET_ERROR) {
-            std::cerr << socketError("select") << std::endl;
+            hubError("select failed: " + socketErrorText(WSAGetLastError()));
             break;
         }
 

@@ -13,8 +13,8 @@
 
 // A socket listening on 127.0.0.1 only: the development hub is for clients
 // on this machine. Port 0 takes any free port. INVALID_SOCKET on failure,
-// with the reason in `failure`.
-SOCKET listenOnLoopback(std::uint16_t port, std::string& failure);
+// with the Winsock call that failed and its error.
+SOCKET listenOnLoopback(std::uint16_t port, const char*& failedCall, int& error);
 
 // The port a listening socket was given.
 std::uint16_t listeningPort(SOCKET listener);

@@ -15,8 +15,9 @@ public:
     // when no plugin did. What the plugin sends meanwhile goes to
     // Hub::deliver.
     virtual bool runCommand(std::string_view word, void* user) = 0;
-    // The help lines the plugins registered in one language ("EN").
-    virtual std::vector<std::string> helpLines(std::string_view language) const = 0;
+    // Every help line the plugins registered, in every language, in the
+    // order they registered them.
+    virtual std::vector<std::string> helpLines() const = 0;
 
 protected:
     ~HubPlugins() = default;

@@ -1,7 +1,26 @@
 #include "PluginBridge.h"
 
+#include <windows.h>
+
 #include <cstdint>
 #include <utility>
+
+namespace {
+
+// The history plugin's one-copy lock (module/DllMain.cpp). A copy that finds
+// it held refuses to start; which program holds it is not for us to know.
+const char HISTORY_INSTANCE_MUTEX[] = "TivoraVivuvozIzuzOr";
+
+bool historyLockHeld()
+{
+    const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, HISTORY_INSTANCE_MUTEX);
+    if (mutex == nullptr)
+        return false;
+    CloseHandle(mutex);
+    return true;
+}
+
+}  // namespace
 
 PluginBridge::~PluginBridge()
 {
@@ -29,7 +48,13 @@ bool PluginBridge::load(const std::string& path, std::string& outcome)
     const char* description = initPluginFor(host, plugin);
     if (description == nullptr) {
         unloadPluginLibrary(plugin);
-        outcome = "the plugin refused to start";
+        outcome = historyLockHeld()
+                      ? "the plugin refused to start: another copy of the history plugin runs "
+                        "under this Windows logon (under Wine: in this Wine prefix), loaded "
+                        "by this hub or by another program, such as a development hub started "
+                        "earlier. Stop that one, or start this hub in another Wine prefix "
+                        "(WINEPREFIX)"
+                      : "the plugin refused to start";
         return false;
     }
     plugins.push_back(plugin);
@@ -57,12 +82,10 @@ bool PluginBridge::runCommand(std::string_view word, void* user)
     return true;
 }
 
-std::vector<std::string> PluginBridge::helpLines(std::string_view language) const
+std::vector<std::string> PluginBridge::helpLines() const
 {
     std::vector<std::string> lines;
-    for (const PluginHelpLine& help : host.helpLines) {
-        if (help.language == language)
-            lines.push_back(help.line);
-    }
+    for (const PluginHelpLine& help : host.helpLines)
+        lines.push_back(help.line);
     return lines;
 }

@@ -28,7 +28,7 @@ public:
 
     void publicMessage(std::string_view message) override;
     bool runCommand(std::string_view word, void* user) override;
-    std::vector<std::string> helpLines(std::string_view language) const override;
+    std::vector<std::string> helpLines() const override;
 
 private:
     HostRegistry host;

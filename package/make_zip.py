@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Writes the release zip with the same bytes from the same inputs.
 
-Usage: make_zip.py OUTPUT.zip NAME=PATH...
+Usage: make_zip.py [--link-map DLL.map] OUTPUT.zip NAME=PATH...
 
 Entries go in the order given, all with one fixed time, Windows attributes
 and no extra fields, so nothing of the build machine, its clock, its umask or
 its folder order gets in. Entries named *.txt are for Notepad and get CRLF
-line ends whatever the checkout has. Writes the SHA-256 of every entry and of
+line ends whatever the checkout has, and a UTF-8 byte order mark when they
+are not ASCII: without it, Notepad reads them in the ANSI code page, and
+"\u00a9" shows as two letters. With --link-map, the NOTICE-*.txt entries must
+be those of the runtimes the DLL's link map shows linked (notices.py), or
+nothing is written. Writes the SHA-256 of every entry and of
 the zip to SHA256SUMS beside the zip, in the form sha256sum reads, and prints
 them.
 """
@@ -16,11 +20,15 @@ import os
 import sys
 import zipfile
 
+import notices
+
 # Fixed rather than taken from the clock or the commit: a copy of the source
 # without its history builds the same zip.
 ENTRY_TIME = (2026, 1, 1, 0, 0, 0)
 MS_DOS = 0
 FILE_ATTRIBUTE_ARCHIVE = 0x20
+UTF8_BOM = b"\xef\xbb\xbf"
+USAGE = "usage: make_zip.py [--link-map DLL.map] OUTPUT.zip NAME=PATH...\n"
 
 
 def entry_bytes(name, path):
@@ -28,6 +36,9 @@ def entry_bytes(name, path):
         data = file.read()
     if name.endswith(".txt"):
         data = data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+        if not data.isascii() and not data.startswith(UTF8_BOM):
+            data.decode("utf-8")  # raises, naming the byte, for any other encoding
+            data = UTF8_BOM + data
     return data
 
 
@@ -36,11 +47,29 @@ def sha256(data):
 
 
 def main(arguments):
+    link_map = None
+    if arguments[:1] == ["--link-map"] and len(arguments) > 1:
+        link_map, arguments = arguments[1], arguments[2:]
     if len(arguments) < 2 or not all("=" in entry for entry in arguments[1:]):
-        sys.stderr.write("usage: make_zip.py OUTPUT.zip NAME=PATH...\n")
+        sys.stderr.write(USAGE)
         return 2
     output = arguments[0]
     entries = [entry.split("=", 1) for entry in arguments[1:]]
+
+    if link_map is not None:
+        try:
+            with open(link_map, encoding="utf-8", errors="replace") as file:
+                map_text = file.read()
+        except OSError as error:
+            sys.stderr.write(f"make_zip.py: cannot read the link map {link_map}: "
+                             f"{error.strerror}; it tells which notices ship\n")
+            return 1
+        names = [name for name, _ in entries if name.startswith("NOTICE-")]
+        problems = notices.mismatch(map_text, names)
+        if problems:
+            sys.stderr.write("".join(f"make_zip.py: {problem}\n" for problem in problems))
+            sys.stderr.write(f"make_zip.py: (from {link_map}); no zip written\n")
+            return 1
 
     digests = []
     partial = output + ".partial"

@@ -18,6 +18,9 @@ import sys
 import unittest
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import notices  # noqa: E402
+
 
 def cached_settings(binary_dir):
     settings = {}
@@ -36,7 +39,8 @@ SOURCE_DIR = CACHE.get("CMAKE_HOME_DIRECTORY", "")
 DLL = os.path.join(BINARY_DIR, "bin", "history.dll")
 ZIP = os.path.join(BINARY_DIR, f"history-{VERSION}-win32.zip")
 LICENSE = os.path.join(SOURCE_DIR, "LICENSE")
-GCC_NOTICE = CACHE.get("GCC_RUNTIME_NOTICE", "")
+CHANGELOG = os.path.join(SOURCE_DIR, "CHANGELOG.md")
+LINK_MAP = os.path.join(BINARY_DIR, "history.map")
 MINGW_NOTICE = CACHE.get("MINGW_RUNTIME_NOTICE", "")
 OBJDUMP = CACHE.get("CMAKE_OBJDUMP", "")
 
@@ -44,6 +48,7 @@ EXPORT_DIRECTORY = 0
 RESOURCE_DIRECTORY = 2
 DEBUG_DIRECTORY = 6
 FIXED_FILE_INFO_SIGNATURE = struct.pack("<I", 0xFEEF04BD)
+UTF8_BOM = b"\xef\xbb\xbf"
 
 
 def read(path):
@@ -57,6 +62,13 @@ def utf16(text):
 
 def crlf(data):
     return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
+def for_notepad(data):
+    """A text as the zip holds it: CRLF, and a UTF-8 byte order mark unless
+    it is ASCII."""
+    data = crlf(data)
+    return data if data.isascii() else UTF8_BOM + data
 
 
 def licence_words():
@@ -184,8 +196,8 @@ class DllTest(unittest.TestCase):
 
 
 class ZipTest(unittest.TestCase):
-    NAMES = ["history.dll", "operator-guide.txt", "operator-guide-ro.txt", "LICENSE.txt",
-             "NOTICE-gcc-runtime.txt", "NOTICE-mingw-w64-runtime.txt"]
+    NAMES = ["history.dll", "operator-guide.txt", "operator-guide-ro.txt", "CHANGELOG.txt",
+             "LICENSE.txt", "NOTICE-mingw-w64-runtime.txt"]
     HELP_LINES = [b'"shows the last 100 lines of mainchat"',
                   b'"afiseaza ultimele 100 mesaje din mainchat"']
     # Each guide's own prose that the operator must find in it, whatever
@@ -193,11 +205,11 @@ class ZipTest(unittest.TestCase):
     GUIDES = {
         "operator-guide.txt": HELP_LINES + [
             b"ANSI code page",
-            b"NOTICE-gcc-runtime.txt and NOTICE-mingw-w64-runtime.txt",
+            b"its notice is NOTICE-mingw-w64-runtime.txt",
         ],
         "operator-guide-ro.txt": HELP_LINES + [
             b"pagina de cod ANSI",
-            b"NOTICE-gcc-runtime.txt si NOTICE-mingw-w64-runtime.txt",
+            b"nota de licenta a acestui runtime este in NOTICE-mingw-w64-runtime.txt",
         ],
     }
 
@@ -218,19 +230,32 @@ class ZipTest(unittest.TestCase):
         self.assertEqual(self.archive.read("LICENSE.txt"), crlf(read(LICENSE)))
         self.assertIsNone(self.archive.testzip())
 
-    # The DLL carries libstdc++ header code and mingw-w64's import glue: their
-    # notices travel with it, as Debian's copyright files give them.
+    # The DLL carries the import stubs of mingw-w64's libraries and, linked
+    # with -nostdlib, nothing of GCC's runtime: the notices are those of
+    # what its link map shows linked, as Debian's copyright files give them.
+    def test_notices_are_those_of_what_the_link_map_shows_linked(self):
+        with open(LINK_MAP, encoding="utf-8", errors="replace") as link_map:
+            map_text = link_map.read()
+        shipped = [name for name in self.archive.namelist() if name.startswith("NOTICE-")]
+        self.assertEqual(notices.mismatch(map_text, shipped), [])
+        self.assertEqual(notices.runtimes_linked(map_text), {"mingw-w64-runtime"})
+
     def test_notices_are_debians_for_what_the_dll_carries(self):
-        notices = [
-            ("NOTICE-gcc-runtime.txt", GCC_NOTICE, [b"libstdc++", b"GCC RUNTIME LIBRARY EXCEPTION"]),
-            ("NOTICE-mingw-w64-runtime.txt", MINGW_NOTICE, [b"mingw-w64", b"ZPL-2.1"]),
-        ]
-        for name, source, covers in notices:
-            with self.subTest(name):
-                notice = self.archive.read(name)
-                self.assertEqual(notice, crlf(read(source)))
-                for text in covers:
-                    self.assertIn(text, notice)
+        notice = self.archive.read("NOTICE-mingw-w64-runtime.txt")
+        self.assertEqual(notice, for_notepad(read(MINGW_NOTICE)))
+        for text in (b"mingw-w64", b"ZPL-2.1"):
+            with self.subTest(text=text):
+                self.assertIn(text, notice)
+
+    def test_changelog_is_the_repositorys_one_entry_a_version_newest_first(self):
+        changelog = self.archive.read("CHANGELOG.txt")
+        self.assertEqual(changelog, crlf(read(CHANGELOG)))
+        self.assertTrue(changelog.isascii())
+        versions = re.findall(rb"^## (\S+)\r$", changelog, re.M)
+        self.assertEqual(versions[:1], [VERSION.encode()], "the first entry is this version's")
+        self.assertEqual(len(versions), len(set(versions)), "one entry a version")
+        numbers = [tuple(map(int, version.split(b"."))) for version in versions]
+        self.assertEqual(numbers, sorted(numbers, reverse=True), "newest first")
 
     def test_sha256sums_beside_the_zip_name_it_and_every_entry(self):
         sums = read(os.path.join(os.path.dirname(ZIP), "SHA256SUMS")).decode()
@@ -248,10 +273,21 @@ class ZipTest(unittest.TestCase):
                 self.assertEqual(info.external_attr, 0x20)
                 self.assertEqual(info.extra, b"")
 
+    # The Notepad of Windows XP shows a line only at CRLF, and reads a text
+    # without a byte order mark in the ANSI code page: "\u00a9" in UTF-8
+    # would show as two letters there.
     def test_texts_read_in_notepad(self):
-        for name in self.NAMES[1:]:
+        texts = [name for name in self.archive.namelist() if name.endswith(".txt")]
+        self.assertEqual(texts, self.NAMES[1:])
+        for name in texts:
             with self.subTest(name):
-                self.assertNotRegex(self.archive.read(name), rb"(?<!\r)\n")
+                text = self.archive.read(name)
+                self.assertNotRegex(text, rb"(?<!\r)\n")
+                self.assertNotRegex(text, rb"\r(?!\n)")
+                if not text.isascii():
+                    self.assertTrue(text.startswith(UTF8_BOM), "not ASCII, and no byte order mark")
+                    text[len(UTF8_BOM):].decode("utf-8")
+                    self.assertNotIn(UTF8_BOM, text[len(UTF8_BOM):])
 
     # What the plugin shows and the commands an operator types, the same in
     # both guides and each ending its line.

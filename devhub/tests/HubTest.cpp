@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +33,7 @@ public:
         return true;
     }
 
-    std::vector<std::string> helpLines(std::string_view language) const override
-    {
-        return {std::string(language) + " help"};
-    }
+    std::vector<std::string> helpLines() const override { return {"EN help", "RO help"}; }
 
     Hub* hub = nullptr;
     std::size_t replySize = 100;
@@ -75,7 +75,8 @@ protected:
         const std::string key = keyForLock(greeting.substr(lock, greeting.find(' ', lock) - lock));
         send(id, "$Key " + key + "|$ValidateNick " + std::string(nick) + "|");
         send(id, "$MyINFO $ALL " + std::string(nick) + " x$ $LAN(T3)\x01$$0$|");
-        EXPECT_NE(take(id).find("<Hub> Welcome to the development hub"), std::string::npos);
+        welcomed = take(id);
+        EXPECT_NE(welcomed.find("<Hub> Welcome to the development hub"), std::string::npos);
         return id;
     }
 
@@ -85,6 +86,7 @@ protected:
     }
 
     Clock::time_point now = Clock::now();
+    std::string welcomed;  // what the last login received
     FakePlugins plugins;
     Hub hub{plugins, HubSettings{}};
 };
@@ -100,6 +102,60 @@ TEST_F(HubCore, ChatReachesEveryoneAndTheCommandsReplyTheCallerAlone)
     EXPECT_EQ(take(alice), "<bob> hello|<bob> !nosuchcommand|");
     EXPECT_EQ(take(bob), "<bob> hello|<Fake> 1 " + std::string(100, 'r') + "|<bob> !nosuchcommand|");
     EXPECT_EQ(plugins.heard, (std::vector<std::string>{"<bob> hello|", "<bob> !nosuchcommand|"}));
+}
+
+TEST_F(HubCore, TheWelcomeShowsTheHelpLinesOfEveryLanguage)
+{
+    login("alice");
+    EXPECT_NE(welcomed.find("<Hub> Welcome to the development hub, alice.\nEN help\nRO help|"),
+              std::string::npos)
+        << welcomed;
+}
+
+// What the hub prints while it runs, captured from the standard output, each
+// line without its time.
+class HubLogCapture {
+public:
+    HubLogCapture() : saved(std::cout.rdbuf(captured.rdbuf())) {}
+    ~HubLogCapture() { std::cout.rdbuf(saved); }
+
+    std::vector<std::string> lines() const
+    {
+        static const std::regex stamped(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] (.*)$)");
+        std::vector<std::string> texts;
+        std::istringstream in(captured.str());
+        for (std::string line; std::getline(in, line);) {
+            std::smatch match;
+            EXPECT_TRUE(std::regex_match(line, match, stamped)) << line;
+            texts.push_back(match.size() > 1 ? match[1].str() : line);
+        }
+        return texts;
+    }
+
+private:
+    std::ostringstream captured;
+    std::streambuf* saved;
+};
+
+TEST_F(HubCore, LogsLoginsChatCommandsWithTheirReplysSizeAndDepartures)
+{
+    HubLogCapture log;
+    const SessionId alice = login("alice");
+    chat(alice, "alice", "hello\nthere");
+    chat(alice, "alice", "!reply now");
+    chat(alice, "alice", "!quiet");
+    chat(alice, "alice", std::string(300, 'w'));
+    hub.closed(alice);
+    hub.removeGone();
+    const std::string replySize = std::to_string(std::string_view("<Fake> 1 |").size() + 100);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "alice logged in",
+                               "<alice> hello\\nthere",
+                               "alice ran !reply now: reply of " + replySize + " bytes",
+                               "alice ran !quiet: no reply",
+                               "<alice> " + std::string(192, 'w') + "... (308 bytes)",
+                               "alice left",
+                           }));
 }
 
 TEST_F(HubCore, RefusedConnectionsGoOnceTheirAnswerIsSent)

@@ -19,6 +19,8 @@ WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
 START_SECONDS = 60
 WAIT_SECONDS = 10
 KNOWN_KEYS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lock-keys.txt")
+# What the hub puts before each line it prints: the local date and time.
+LOG_STAMP = re.compile(r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] ")
 STAMPED_LINE = re.compile(rb"\[(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3})\] (.*)", re.S)
 
 
@@ -66,6 +68,37 @@ def history_lines(reply):
     return stamped
 
 
+def log_text(line):
+    """A line the hub printed without its time; None when it has none."""
+    match = LOG_STAMP.match(line)
+    return line[match.end():] if match else None
+
+
+def copy_plugins(bin_dir, plugins, folder):
+    """Fresh copies of the plugins in `folder`, with no settings file from
+    another run beside them; answers their paths."""
+    paths = []
+    for plugin in plugins:
+        shutil.copy(os.path.join(bin_dir, plugin), folder)
+        paths.append(os.path.join(folder, plugin))
+    return paths
+
+
+def run_hub(bin_dir, port, plugins=("history.dll",), seconds=START_SECONDS):
+    """Runs a hub that is expected to stop by itself, as one that cannot start
+    does; answers its status and the lines it printed."""
+    folder = tempfile.mkdtemp(prefix="devhub-")
+    try:
+        result = subprocess.run(
+            [WINE_RUN, os.path.join(bin_dir, "devhub.exe"), str(port)]
+            + copy_plugins(bin_dir, plugins, folder),
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            timeout=seconds)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return result.returncode, result.stdout.decode("utf-8", "replace").splitlines()
+
+
 class Hub:
     """devhub.exe with a fresh copy of each plugin, on a free loopback port;
     `options` go on its command line before the port. The history plugin
@@ -73,11 +106,7 @@ class Hub:
 
     def __init__(self, bin_dir, plugins=("history.dll",), options=(), history_capacity=None):
         self.folder = tempfile.mkdtemp(prefix="devhub-")
-        paths = []
-        for plugin in plugins:
-            # A copy of its own: no settings file from another run beside it.
-            shutil.copy(os.path.join(bin_dir, plugin), self.folder)
-            paths.append(os.path.join(self.folder, plugin))
+        paths = copy_plugins(bin_dir, plugins, self.folder)
         if history_capacity is not None:
             with open(os.path.join(self.folder, "history.ini"), "w") as settings:
                 settings.write(str(history_capacity))
@@ -104,7 +133,8 @@ class Hub:
         self._queue.put(None)
 
     def wait_for_output(self, pattern, seconds=WAIT_SECONDS):
-        """The first printed line, from here on, that matches."""
+        """The first printed line, from here on, whose text after the time
+        matches."""
         deadline = time.monotonic() + seconds
         while True:
             remaining = deadline - time.monotonic()
@@ -119,7 +149,7 @@ class Hub:
                 raise AssertionError("hub ended (status %s); it printed:\n%s"
                                      % (self.process.wait(), "\n".join(self.lines)))
             self.lines.append(line)
-            match = re.search(pattern, line)
+            match = re.search(pattern, log_text(line) or line)
             if match:
                 return match
 

@@ -187,6 +187,51 @@ class LoginTimeoutTest(HubTest):
         alice.wait_for(b"<alice> logged in in time")
 
 
+class LogTest(HubTest):
+    def test_every_line_has_its_time_and_names_logins_chat_commands_and_departures(self):
+        alice = self.login(b"alice")
+        alice.chat(b"hello\tthere")
+        alice.chat(b"!history")
+        reply = alice.wait_for(history_reply)
+        alice.close()
+        self.hub.wait_for_output(r"^alice left$")
+        printed = self.hub.lines
+        self.assertTrue(all(dchub.log_text(line) is not None for line in printed), printed)
+        texts = [dchub.log_text(line) for line in printed]
+        # The plugin's reply ends with its "|", which the client takes off.
+        expected = ["alice logged in", "<alice> hello\\tthere",
+                    "alice ran !history: reply of %d bytes" % (len(reply) + 1), "alice left"]
+        self.assertEqual([text for text in texts if text in expected], expected)
+
+    def test_the_welcome_shows_the_help_line_in_every_language(self):
+        alice = self.connect()
+        alice.nick = b"alice"
+        alice.handshake()
+        alice.send(b"$ValidateNick alice|" + alice.my_info())
+        welcome = alice.wait_for(lambda m: m.startswith(b"<Hub> Welcome"))
+        for line in (b"shows the last 100 lines of mainchat",
+                     b"afiseaza ultimele 100 mesaje din mainchat"):
+            with self.subTest(line=line):
+                self.assertIn(line, welcome)
+
+
+class SecondHubTest(HubTest):
+    """A second hub started beside a running one is told why it cannot start."""
+
+    def test_on_the_same_port_it_is_told_the_port_is_taken(self):
+        status, printed = dchub.run_hub(BIN_DIR, self.hub.port)
+        self.assertEqual(status, 1, printed)
+        self.assertTrue(any("cannot listen on 127.0.0.1:%d: bind failed: address already in use "
+                            "(error 10048); another program" % self.hub.port in line
+                            for line in printed), printed)
+
+    def test_on_another_port_it_is_told_another_copy_holds_the_plugins_lock(self):
+        status, printed = dchub.run_hub(BIN_DIR, 0)
+        self.assertEqual(status, 1, printed)
+        self.assertTrue(any("the plugin refused to start: another copy of the history plugin "
+                            "runs under this Windows logon" in line for line in printed), printed)
+
+
 class LongReplyTest(HubTest):
     # Replies of 18 MB: far more than the output cap and all that the
     # sockets on both sides buffer together.
