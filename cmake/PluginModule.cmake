@@ -9,46 +9,6 @@
 # C++, as test plugins are: it keeps the toolchain's start-up code and
 # runtime, and their entry point.
 
-# The system DLLs a module without the runtime imports from, as the import
-# libraries name them.
-set(plugin_system_dlls msvcrt=msvcrt.dll kernel32=KERNEL32.dll user32=USER32.dll)
-
-# lld keeps the jump stub that each member of a GNU-style import library
-# carries as soon as anything imports through that member, though the code
-# calls through the import address and never jumps to the stub: lld collects
-# only COMDAT sections, where GNU ld's --gc-sections drops them. A short
-# import library of the same functions lets lld make a stub only where one
-# is called. Made once from the toolchain's own import library.
-function(short_import_library name dll out)
-    set(library ${PROJECT_BINARY_DIR}/short-imports/lib${name}.a)
-    set(${out} ${library} PARENT_SCOPE)
-    find_library(gnu_library NAMES lib${name}.a NO_CACHE REQUIRED)
-    if(EXISTS ${library} AND NOT ${gnu_library} IS_NEWER_THAN ${library})
-        return()
-    endif()
-    execute_process(COMMAND ${CMAKE_NM} ${gnu_library}
-        OUTPUT_VARIABLE symbols ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
-    # An import member defines its address as __imp_ and an "I" symbol; the
-    # library's other members are code of the toolchain's, left to the
-    # import library itself.
-    string(REGEX MATCHALL " I __imp__[^\n]+" imports "${symbols}")
-    if(NOT imports)
-        message(FATAL_ERROR "${gnu_library} lists no imported function: "
-            "no short import library can be made from it")
-    endif()
-    list(TRANSFORM imports REPLACE "^ I __imp__" "")
-    list(REMOVE_DUPLICATES imports)
-    list(JOIN imports "\n" exports)
-    set(def ${PROJECT_BINARY_DIR}/short-imports/${name}.def)
-    file(WRITE ${def} "LIBRARY ${dll}\nEXPORTS\n${exports}\n")
-    # -k: the DLL exports a __stdcall function's name without its @ suffix.
-    execute_process(COMMAND ${CMAKE_DLLTOOL} -m i386 -k -d ${def} -l ${library}
-        RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "${CMAKE_DLLTOOL} could not make ${library} from ${def}")
-    endif()
-endfunction()
-
 function(link_plugin_module target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "WITH_RUNTIME" "DEF;CORE;IMAGE_BASE" "")
     set_target_properties(${target} PROPERTIES PREFIX "")
@@ -65,20 +25,7 @@ function(link_plugin_module target)
             # loader lock. Only the system DLLs our own code calls are
             # imported.
             target_link_options(${target} PRIVATE -nostdlib -Wl,--entry,_DllMain@12)
-            set(system_libraries)
-            set(short_libraries)
-            foreach(entry IN LISTS plugin_system_dlls)
-                string(REPLACE "=" ";" entry ${entry})
-                list(GET entry 0 name)
-                list(GET entry 1 dll)
-                list(APPEND system_libraries ${name})
-                if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-                    short_import_library(${name} ${dll} library)
-                    list(APPEND short_libraries ${library})
-                endif()
-            endforeach()
-            target_link_libraries(${target} PRIVATE
-                ${arg_CORE} ${short_libraries} ${system_libraries})
+            target_link_libraries(${target} PRIVATE ${arg_CORE} msvcrt kernel32 user32)
         endif()
         if(arg_IMAGE_BASE)
             target_link_options(${target} PRIVATE -Wl,--image-base,${arg_IMAGE_BASE})
