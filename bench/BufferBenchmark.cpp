@@ -7,6 +7,7 @@
 #include "history/ReplyText.h"
 #include "history/HistoryView.h"
 
+#include "testkit/AppendLine.h"
 #include "testkit/ExpectedTexts.h"
 #include "testkit/FixedTime.h"
 #include "testkit/ReplyString.h"

@@ -23,6 +23,8 @@
 #include "history/HistoryBuffer.h"
 #include "history/ReplyText.h"
 #include "history/HistoryView.h"
+#include "testkit/AppendLine.h"
+#include "testkit/BufferRules.h"
 #include "testkit/ReferenceReply.h"
 #include "testkit/ReplyString.h"
 #include "testkit/ScopedBuffer.h"
@@ -117,31 +119,11 @@ struct Model {
 void checkAgainstModel(HistoryBuffer& buffer, const Model& model)
 {
     require(getCapacity(buffer) == model.capacity, "capacity");
-    require(buffer.count == model.texts.size(), "count");
-    require(buffer.count <= buffer.capacity, "count within capacity");
-    require((buffer.head == nullptr) == (buffer.count == 0), "head null exactly when empty");
-
-    std::size_t index = 0;
-    std::size_t textBytes = 0;
-    std::size_t terminators = 0;
-    HistoryView view;
-    openView(buffer, view);
-    forEachRecord(view, [&](const HistoryRecord& record) {
-        require(index < model.texts.size(), "more records than count");
-        const std::string& text = model.texts[index];
-        require(std::string(record.text, record.size) == text, "stored text");
-        const auto found = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-        require(record.terminators == found, "terminators of a record");
-        require(record.text[-1] == '\n', "the line feed before a record's text");
-        textBytes += 1 + text.size();
-        terminators += found;
-        ++index;
-    });
-    closeView(buffer, view);
-    require(index == model.texts.size(), "fewer records than count");
-    require(buffer.textBytes == textBytes, "text bytes of the buffer");
-    require(buffer.terminators == terminators, "terminators of the buffer");
-    require((buffer.tail == nullptr) == (buffer.count == 0), "tail null exactly when empty");
+    std::string broken;
+    const std::vector<std::string> texts = checkedTexts(buffer, broken);
+    require(broken.empty(), broken.c_str());
+    require(std::equal(texts.begin(), texts.end(), model.texts.begin(), model.texts.end()),
+            "stored texts");
 }
 
 class Input {

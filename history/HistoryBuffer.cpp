@@ -27,35 +27,21 @@ HistoryChunk* newChunk(void* block, std::size_t size, std::size_t begin)
     return chunk;
 }
 
-// A chunk that left the chain is held while a view that may read it is open.
-void retire(HistoryBuffer& buffer, HistoryChunk* chunk)
-{
-#if defined(HISTORY_CHECK_FREE_AT_ONCE)
-    // The planted fault the race harness's check build must be caught by.
-    static_cast<void>(buffer);
-    releaseBytes(chunk);
-#else
-    ChunkList alone;
-    pushChunk(alone, chunk);
-    if (buffer.newestView != nullptr)
-        appendChunks(buffer.newestView->held, alone);
-    else
-        recycleChunks(buffer, alone);
-#endif
-}
-
+// Only a chunk that holds a "|" is looked into for the oldest record's.
 void dropOldest(HistoryBuffer& buffer)
 {
-    const RecordMark start = recordStart(buffer.head, buffer.headRecord);
-    const RecordMark end = recordEnd(buffer.head, buffer.headRecord);
-    buffer.textBytes -= end.end - start.end;
-    buffer.terminators -= end.terminators - start.terminators;
+    const HistoryChunk* const head = buffer.head;
+    const std::size_t start = recordStart(head, buffer.headRecord);
+    const std::size_t end = recordEnd(head, buffer.headRecord);
+    buffer.textBytes -= end - start;
+    if (head->terminators != 0)
+        buffer.terminators -= countTerminators(chunkBytes(head) + start, chunkBytes(head) + end);
     ++buffer.headRecord;
-    if (buffer.headRecord == buffer.head->records && buffer.head != buffer.tail) {
+    if (buffer.headRecord == head->records && head != buffer.tail) {
         HistoryChunk* const emptied = buffer.head;
         buffer.head = emptied->next;
         buffer.headRecord = 0;
-        retire(buffer, emptied);
+        retireChunk(buffer, emptied);
     }
 }
 
@@ -77,22 +63,21 @@ std::size_t roomIn(const HistoryChunk* chunk)
     if (isOwnChunk(chunk))
         return 0;
     const std::size_t indexBytes = chunk->records * sizeof(IndexMark);
-    return chunk->size - indexBytes - recordStart(chunk, chunk->records).end;
+    return chunk->size - indexBytes - recordStart(chunk, chunk->records);
 }
 
-// The chunk with room for `bytes` more records and their mark: the newest,
-// or one linked after it. Null when none can be had.
+// The chunk with room for `bytes` more record bytes and their mark: the
+// newest, or one from the stock linked after it. Null when the stock is
+// empty.
 HistoryChunk* chunkWithRoom(HistoryBuffer& buffer, std::size_t bytes)
 {
     HistoryChunk* const tail = buffer.tail;
     if (tail != nullptr && roomIn(tail) >= bytes + sizeof(IndexMark))
         return tail;
-    void* block = buffer.spare;
-    buffer.spare = nullptr;
-    if (block == nullptr)
-        block = allocateBytes(CHUNK_BYTES);
+    HistoryChunk* const block = popChunk(buffer.stock);
     if (block == nullptr)
         return nullptr;
+    --buffer.stocked;
     HistoryChunk* const chunk = newChunk(block, CHUNK_BYTES, sizeof(HistoryChunk));
     linkChunk(buffer, chunk);
     return chunk;
@@ -123,7 +108,7 @@ void placeInOwnChunk(HistoryBuffer& buffer, const PreparedLine& prepared, const 
     HistoryChunk* const chunk = prepared.chunk;
     chunk->begin = chunk->size - prepared.storedLength - 1 - stampSize;
     chunk->records = 1;
-    chunk->ownTerminators = prepared.terminators;
+    chunk->terminators = prepared.terminators;
     putRecordStart(chunkBytes(chunk) + chunk->begin, stamp, stampSize);
     linkChunk(buffer, chunk);
 }
@@ -135,12 +120,12 @@ bool placeInSharedChunk(HistoryBuffer& buffer, const PreparedLine& prepared, con
     HistoryChunk* const chunk = chunkWithRoom(buffer, bytes);
     if (chunk == nullptr)
         return false;
-    const RecordMark start = recordStart(chunk, chunk->records);
-    putLine(putRecordStart(chunkBytes(chunk) + start.end, stamp, stampSize), prepared);
-    chunkIndex(chunk)[-1 - static_cast<std::ptrdiff_t>(chunk->records)] = {
-        static_cast<std::uint16_t>(start.end + bytes),
-        static_cast<std::uint16_t>(start.terminators + prepared.terminators)};
+    const std::size_t start = recordStart(chunk, chunk->records);
+    putLine(putRecordStart(chunkBytes(chunk) + start, stamp, stampSize), prepared);
+    chunkIndex(chunk)[-1 - static_cast<std::ptrdiff_t>(chunk->records)] =
+        static_cast<IndexMark>(start + bytes);
     ++chunk->records;
+    chunk->terminators += prepared.terminators;
     return true;
 }
 
@@ -194,11 +179,19 @@ bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalT
     return true;
 }
 
-bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length,
-                const LocalTime& time)
+HistoryChunk* newStockChunk()
 {
-    PreparedLine prepared;
-    return prepareLine(prepared, line, length) && storeLine(buffer, prepared, time);
+    return static_cast<HistoryChunk*>(allocateBytes(CHUNK_BYTES));
+}
+
+void stockChunk(HistoryBuffer& buffer, HistoryChunk* chunk)
+{
+    if (buffer.stocked < STOCKED_CHUNKS) {
+        pushChunk(buffer.stock, chunk);
+        ++buffer.stocked;
+    } else {
+        pushChunk(buffer.released, chunk);
+    }
 }
 
 ChunkList takeReleased(HistoryBuffer& buffer)
@@ -208,25 +201,12 @@ ChunkList takeReleased(HistoryBuffer& buffer)
     return released;
 }
 
-void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks)
-{
-    HistoryChunk* const first = chunks.first;
-    if (buffer.spare == nullptr && first != nullptr && !isOwnChunk(first)) {
-        chunks.first = first->nextFreed;
-        if (chunks.first == nullptr)
-            chunks.last = nullptr;
-        buffer.spare = first;
-    }
-    appendChunks(buffer.released, chunks);
-}
-
 void clearHistory(HistoryBuffer& buffer)
 {
     ChunkList chain;
     for (HistoryChunk* chunk = buffer.head; chunk != nullptr; chunk = chunk->next)
         pushChunk(chain, chunk);
-    if (buffer.spare != nullptr)
-        pushChunk(chain, buffer.spare);
+    appendChunks(chain, buffer.stock);
     appendChunks(chain, buffer.released);
     releaseChunks(chain);
     const std::uint32_t capacity = buffer.capacity;

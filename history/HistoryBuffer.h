@@ -5,18 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
+
+// The most ordinary chunks kept in stock for the lines to come: one for the
+// next chunk chat fills, one more for a chunk that a reply holds meanwhile.
+constexpr std::uint32_t STOCKED_CHUNKS = 2;
 
 struct HistoryView;
 
 // The newest chat lines, oldest first, as records in a chain of chunks owned
 // by the buffer (see HistoryChunk.h). Appending and evicting touch only the
 // chain's two ends. The buffer takes no lock: its users serialise on
-// historyLock. Constant-initialised and with no destructor, so that nothing
-// of it runs before or after the module's own code; clearHistory empties it.
+// historyLock, and nothing it does under that lock allocates or frees.
+// Constant-initialised and with no destructor, so that nothing of it runs
+// before or after the module's own code; clearHistory empties it.
 struct HistoryBuffer {
     HistoryChunk* head = nullptr;  // the oldest record's chunk; null when empty
     std::uint32_t headRecord = 0;  // the oldest record's place in head
@@ -27,14 +31,15 @@ struct HistoryBuffer {
     // reply is sized without reading them.
     std::size_t textBytes = 0;    // the records' bytes, line feeds included
     std::size_t terminators = 0;  // the records' "|", added up
-    // A chunk kept for the next one needed, so that steady chat allocates
-    // nothing.
-    HistoryChunk* spare = nullptr;
-    // The open views, oldest first (see HistoryView.h).
-    HistoryView* oldestView = nullptr;
+    // Ordinary chunks for the next lines, at most STOCKED_CHUNKS: chunks no
+    // view needs any more, and those that a store found missing and its
+    // caller allocated with the lock let go (stockChunk).
+    ChunkList stock;
+    std::uint32_t stocked = 0;
+    // The newest open view (see HistoryView.h).
     HistoryView* newestView = nullptr;
-    // Chunks no view needs any more, for the lock's holder to free once it
-    // has let the lock go (takeReleased).
+    // Chunks no view needs and the stock has no room for, for the lock's
+    // holder to free once it has let the lock go (takeReleased).
     ChunkList released;
 };
 
@@ -60,33 +65,56 @@ struct PreparedLine {
 };
 
 // No lock needed. Answers false when the line's own chunk cannot be had: the
-// line is lost. A prepared line must be stored, once.
+// line is lost. A prepared line must be stored, once; one with a chunk of
+// its own always is.
 bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length);
 
 // Stamps the prepared line with the given local time and stores it,
 // dropping the oldest line when full. Answers false, with the buffer as it
-// was, when a chunk for the line cannot be allocated and the line is lost.
-// Stamps follow the order of storing only if each time is read under the
-// lock that serialises the stores.
+// was, when the line needs a new chunk and the stock has none: the caller
+// lets the lock go, allocates one (newStockChunk), hands it over
+// (stockChunk) and stores again. Stamps follow the order of storing only if
+// each time is read under the lock that serialises the stores.
 bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalTime& time);
 
-// Both at once, for a caller that holds the lock throughout.
-bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length,
-                const LocalTime& time);
+// An ordinary chunk for the stock, allocated with no lock held; null when
+// none can be had.
+HistoryChunk* newStockChunk();
 
-// The same for a line up to its NUL.
-inline bool appendLine(HistoryBuffer& buffer, const char* line, const LocalTime& time)
+// Puts the chunk in the stock, or, when that is full, among the released.
+void stockChunk(HistoryBuffer& buffer, HistoryChunk* chunk);
+
+// Prepares the line and stores it, stamped with now() read under the lock:
+// underLock(operation) runs a buffer operation holding the lock its callers
+// serialise on, and frees what the buffer released once it has let it go.
+// A chunk the stock lacks is allocated between two holds. Answers false
+// when the line is lost for want of memory.
+template <typename UnderLock, typename Clock>
+bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, UnderLock underLock,
+                Clock now)
 {
-    return appendLine(buffer, line, std::strlen(line), time);
+    PreparedLine prepared;
+    if (!prepareLine(prepared, line, length))
+        return false;
+    HistoryChunk* chunk = nullptr;
+    for (;;) {
+        bool stored = false;
+        underLock([&] {
+            if (chunk != nullptr)
+                stockChunk(buffer, chunk);
+            stored = storeLine(buffer, prepared, now());
+        });
+        if (stored)
+            return true;
+        chunk = newStockChunk();
+        if (chunk == nullptr)
+            return false;
+    }
 }
 
 // The chunks that may be freed now; the caller frees them (releaseChunks)
-// after letting historyLock go, since freeing a long line's chunk is slow.
+// after letting historyLock go.
 ChunkList takeReleased(HistoryBuffer& buffer);
-
-// Chunks that no view needs: the first, when it is an ordinary one, becomes
-// the spare if there is none; the rest are released.
-void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks);
 
 // Frees every chunk and leaves the buffer empty, its capacity kept. No view
 // may be open.

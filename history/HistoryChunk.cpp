@@ -12,6 +12,17 @@ void pushChunk(ChunkList& list, HistoryChunk* chunk)
     list.last = chunk;
 }
 
+HistoryChunk* popChunk(ChunkList& list)
+{
+    HistoryChunk* const chunk = list.first;
+    if (chunk != nullptr) {
+        list.first = chunk->nextFreed;
+        if (list.first == nullptr)
+            list.last = nullptr;
+    }
+    return chunk;
+}
+
 void appendChunks(ChunkList& to, ChunkList& from)
 {
     if (from.first == nullptr)

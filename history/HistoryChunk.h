@@ -5,44 +5,42 @@
 
 // Stored lines are packed as records into chunks chained oldest first. A
 // record's bytes are those the reply sends for it: a line feed, the stamp and
-// the chat line; a chunk's records lie one after another from its start, so
-// that a run of lines without "|" is copied whole. Where each record ends,
-// and how many "|" the chunk holds up to it, is kept in an index growing down
-// from the chunk's end, a mark a record. A line too long for an ordinary
-// chunk has a chunk of its own, with no index: its mark is in the header.
-// Records are only ever added after the last one and never change, so a
-// reply may read them with no lock held.
+// the chat line. An ordinary chunk of CHUNK_BYTES:
+//
+//   +--------+----------+----------+-----+----------+ - - - +-----+-----+-----+
+//   | header | record 0 | record 1 | ... | record n | free  | n   | ... | 0   |
+//   +--------+----------+----------+-----+----------+ - - - +-----+-----+-----+
+//   ^        ^ begin                                        ^ index: marks
+//   0          records grow up  --->           <---  marks grow down    size ^
+//
+// Record r's mark, 2 bytes, is the offset where it ends; it starts where the
+// one before it ends (record 0 at `begin`). So a run of records is one run
+// of bytes, copied whole. The chunk counts the "|" in all its records, so
+// that a chunk without one is never looked into. A line too long for an
+// ordinary chunk has a chunk of its own, larger, holding that one record,
+// which ends the chunk, and no index. Records are only ever added after the
+// last one and never change, so a reply may read them with no lock held.
 struct HistoryChunk {
     HistoryChunk* next;  // the next newer chunk of the chain
     // Links a chunk that has left the chain into the list of chunks waiting
-    // to be freed; apart from `next`, which a reply may still follow.
+    // to be freed or reused; apart from `next`, which a reply may still
+    // follow.
     HistoryChunk* nextFreed;
     std::size_t size;   // bytes of the chunk, this header included
     std::size_t begin;  // offset of the first record
-    std::uint32_t records;  // final once `next` is set
-    std::size_t ownTerminators;  // the "|" of a chunk's own line
+    std::uint32_t records;     // final once `next` is set
+    std::size_t terminators;  // the "|" of its records, added up
 };
 
-// What ordinary lines share. Two pages: the bytes left unused at a chunk's
-// end by the record that does not fit, and the header, are spread over some
-// seventy chat lines, and a heap rounds the block up little.
-constexpr std::size_t CHUNK_BYTES = 8192;
+// What ordinary lines share. Four pages: the header, the bytes left unused at
+// a chunk's end by the record that does not fit and the heap's own header are
+// spread over some 150 chat lines of 80 bytes, and a heap rounds the block up
+// little. A mark holds any offset in it.
+constexpr std::size_t CHUNK_BYTES = 16384;
 
-// Where a record ends, as an offset in its chunk, and the "|" of its chunk up
-// to its end.
-struct RecordMark {
-    std::size_t end;
-    std::size_t terminators;
-};
+using IndexMark = std::uint16_t;
 
-// A mark as an ordinary chunk's index holds it; an ordinary chunk's offsets
-// and counts all fit.
-struct IndexMark {
-    std::uint16_t end;
-    std::uint16_t terminators;
-};
-
-static_assert(CHUNK_BYTES <= UINT16_MAX, "an index mark holds any offset in an ordinary chunk");
+static_assert(CHUNK_BYTES - 1 <= UINT16_MAX, "an index mark holds any offset in an ordinary chunk");
 
 inline char* chunkBytes(HistoryChunk* chunk)
 {
@@ -71,19 +69,19 @@ inline const IndexMark* chunkIndex(const HistoryChunk* chunk)
     return reinterpret_cast<const IndexMark*>(chunkBytes(chunk) + chunk->size);
 }
 
-// The mark of the chunk's record `record`, which must have been written.
-inline RecordMark recordEnd(const HistoryChunk* chunk, std::uint32_t record)
+// The offset where the chunk's record `record`, which must have been
+// written, ends.
+inline std::size_t recordEnd(const HistoryChunk* chunk, std::uint32_t record)
 {
     if (isOwnChunk(chunk))
-        return {chunk->size, chunk->ownTerminators};
-    const IndexMark mark = chunkIndex(chunk)[-1 - static_cast<std::ptrdiff_t>(record)];
-    return {mark.end, mark.terminators};
+        return chunk->size;
+    return chunkIndex(chunk)[-1 - static_cast<std::ptrdiff_t>(record)];
 }
 
 // Where the record starts: where the one before it ends.
-inline RecordMark recordStart(const HistoryChunk* chunk, std::uint32_t record)
+inline std::size_t recordStart(const HistoryChunk* chunk, std::uint32_t record)
 {
-    return record == 0 ? RecordMark{chunk->begin, 0} : recordEnd(chunk, record - 1);
+    return record == 0 ? chunk->begin : recordEnd(chunk, record - 1);
 }
 
 // Chunks that have left the chain, linked through nextFreed.
@@ -93,6 +91,9 @@ struct ChunkList {
 };
 
 void pushChunk(ChunkList& list, HistoryChunk* chunk);
+
+// The first chunk of the list, taken off it; null when it is empty.
+HistoryChunk* popChunk(ChunkList& list);
 
 // Moves every chunk of `from` to the end of `to`, in constant time.
 void appendChunks(ChunkList& to, ChunkList& from);

@@ -1,6 +1,8 @@
 #include "HistoryView.h"
 
-void openView(HistoryBuffer& buffer, HistoryView& view)
+#include "Allocation.h"
+
+void lookAt(const HistoryBuffer& buffer, HistoryView& view)
 {
     view.first = buffer.head;
     view.firstRecord = buffer.headRecord;
@@ -9,13 +11,16 @@ void openView(HistoryBuffer& buffer, HistoryView& view)
     view.count = buffer.count;
     view.textBytes = buffer.textBytes;
     view.terminators = buffer.terminators;
-
-    view.older = buffer.newestView;
+    view.older = nullptr;
     view.newer = nullptr;
     view.held = {};
-    if (buffer.newestView == nullptr)
-        buffer.oldestView = &view;
-    else
+}
+
+void openView(HistoryBuffer& buffer, HistoryView& view)
+{
+    lookAt(buffer, view);
+    view.older = buffer.newestView;
+    if (buffer.newestView != nullptr)
         buffer.newestView->newer = &view;
     buffer.newestView = &view;
 }
@@ -24,9 +29,7 @@ void openView(HistoryBuffer& buffer, HistoryView& view)
 // chunks are needed by no one.
 void closeView(HistoryBuffer& buffer, HistoryView& view)
 {
-    if (view.older == nullptr)
-        buffer.oldestView = view.newer;
-    else
+    if (view.older != nullptr)
         view.older->newer = view.newer;
     if (view.newer == nullptr)
         buffer.newestView = view.older;
@@ -38,4 +41,42 @@ void closeView(HistoryBuffer& buffer, HistoryView& view)
         return;
     }
     recycleChunks(buffer, view.held);
+}
+
+void retireChunk(HistoryBuffer& buffer, HistoryChunk* chunk)
+{
+#if defined(HISTORY_CHECK_FREE_AT_ONCE)
+    // Planted faults that the race harness's check builds must be caught by:
+    // a chunk freed, or reused for new lines, while a view may read it.
+    static_cast<void>(buffer);
+    releaseBytes(chunk);
+#else
+    ChunkList alone;
+    pushChunk(alone, chunk);
+#if defined(HISTORY_CHECK_STOCK_AT_ONCE)
+    const bool viewsOpen = false;
+#else
+    const bool viewsOpen = buffer.newestView != nullptr;
+#endif
+    if (viewsOpen)
+        appendChunks(buffer.newestView->held, alone);
+    else
+        recycleChunks(buffer, alone);
+#endif
+}
+
+// Looks at no more chunks than the stock takes, so that it is constant time
+// however many a view held.
+void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks)
+{
+    for (std::uint32_t looked = 0; looked < STOCKED_CHUNKS && buffer.stocked < STOCKED_CHUNKS &&
+                                   chunks.first != nullptr;
+         ++looked) {
+        HistoryChunk* const chunk = popChunk(chunks);
+        if (isOwnChunk(chunk))
+            pushChunk(buffer.released, chunk);
+        else
+            stockChunk(buffer, chunk);
+    }
+    appendChunks(buffer.released, chunks);
 }

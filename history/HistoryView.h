@@ -10,7 +10,7 @@
 // of its records, their count and the totals the reply is sized from. While
 // the view is open, no chunk it may read is freed or reused: a chunk that
 // leaves the chain meanwhile is held by the newest open view, handed to the
-// next older one when that view closes, and released when the oldest closes.
+// next older one when that view closes, and recycled when the oldest closes.
 // So what is held back is what chat retires while the oldest view is open.
 struct HistoryView {
     const HistoryChunk* first;  // null when count is 0
@@ -33,6 +33,18 @@ void openView(HistoryBuffer& buffer, HistoryView& view);
 // Under historyLock, in constant time.
 void closeView(HistoryBuffer& buffer, HistoryView& view);
 
+// The view of the buffer as it is now, unregistered: for a reader that is
+// done with it before it lets historyLock go.
+void lookAt(const HistoryBuffer& buffer, HistoryView& view);
+
+// Under historyLock: a chunk that has left the chain is held by the newest
+// open view, or, with none open, recycled at once.
+void retireChunk(HistoryBuffer& buffer, HistoryChunk* chunk);
+
+// Chunks that no view needs: ordinary ones fill the stock, the rest are
+// released.
+void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks);
+
 // Calls visit(chunk, from, to) with the records [from, to) of each chunk
 // of the view, oldest first.
 template <typename Visit>
@@ -54,7 +66,6 @@ void forEachChunk(const HistoryView& view, Visit visit)
 struct HistoryRecord {
     const char* text;
     std::size_t size;
-    std::size_t terminators;
 };
 
 // Calls visit with each record of the view, oldest first.
@@ -63,10 +74,9 @@ void forEachRecord(const HistoryView& view, Visit visit)
 {
     forEachChunk(view, [&visit](const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to) {
         for (std::uint32_t record = from; record != to; ++record) {
-            const RecordMark start = recordStart(chunk, record);
-            const RecordMark end = recordEnd(chunk, record);
-            visit(HistoryRecord{chunkBytes(chunk) + start.end + 1, end.end - start.end - 1,
-                                end.terminators - start.terminators});
+            const std::size_t start = recordStart(chunk, record);
+            visit(HistoryRecord{chunkBytes(chunk) + start + 1,
+                                recordEnd(chunk, record) - start - 1});
         }
     });
 }

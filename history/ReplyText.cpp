@@ -11,16 +11,31 @@
 
 namespace {
 
-const char BANNER[] = HISTORY_BANNER;
-const char EMPTY_REPLY[] = "There are currently no recorded chatter in the history list.|";
-const char HEADER_START[] = "Here are the last ";
+// The banner and the header's start, written as one.
+const char HEADER_START[] = HISTORY_BANNER "Here are the last ";
 const char HEADER_END[] = " lines of mainchat.";
+const char EMPTY_REPLY[] = HISTORY_BANNER "There are currently no recorded chatter in the history list.|";
 
 // The length of a literal, without its NUL.
 template <std::size_t size>
 constexpr std::size_t length(const char (&)[size])
 {
     return size - 1;
+}
+
+// a + b, or REPLY_TOO_LONG for a sum too large for memory, rather than one
+// wrapped round to a small size that a caller would allocate and overrun.
+constexpr std::size_t addSizes(std::size_t a, std::size_t b)
+{
+    return b >= REPLY_TOO_LONG - a ? REPLY_TOO_LONG : a + b;
+}
+
+std::size_t total(std::initializer_list<std::size_t> sizes)
+{
+    std::size_t sum = 0;
+    for (const std::size_t size : sizes)
+        sum = addSizes(sum, size);
+    return sum;
 }
 
 // Room for the digits of any count.
@@ -37,33 +52,15 @@ char* copyBytes(char* to, const char* from, std::size_t size)
     return to + size;
 }
 
-// The records [from, to) of the chunk, "|" escaped. A run of records without
-// "|" is copied whole; only a chunk that has "|" is looked into, through its
-// index, for the records that hold them.
+// The records [from, to) of the chunk, one run of bytes, copied whole unless
+// the chunk holds a "|" to escape.
 char* copyRecords(char* at, const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to)
 {
-    const char* const bytes = chunkBytes(chunk);
-    RecordMark run = recordStart(chunk, from);
-    const RecordMark end = recordEnd(chunk, to - 1);
-    RecordMark start = run;
-    for (std::uint32_t record = from; run.terminators != end.terminators; ++record) {
-        const RecordMark next = recordEnd(chunk, record);
-        if (next.terminators != start.terminators) {
-            at = copyBytes(at, bytes + run.end, start.end - run.end);
-            at = putEscaped(at, bytes + start.end, bytes + next.end);
-            run = next;
-        }
-        start = next;
-    }
-    return copyBytes(at, bytes + run.end, end.end - run.end);
-}
-
-std::size_t total(std::initializer_list<std::size_t> sizes)
-{
-    std::size_t sum = 0;
-    for (const std::size_t size : sizes)
-        sum = addSizes(sum, size);
-    return sum;
+    const char* const begin = chunkBytes(chunk) + recordStart(chunk, from);
+    const char* const end = chunkBytes(chunk) + recordEnd(chunk, to - 1);
+    if (chunk->terminators == 0)
+        return copyBytes(at, begin, static_cast<std::size_t>(end - begin));
+    return putEscaped(at, begin, end);
 }
 
 }  // namespace
@@ -71,7 +68,7 @@ std::size_t total(std::initializer_list<std::size_t> sizes)
 std::size_t replySize(const HistoryView& view)
 {
     if (view.count == 0)
-        return length(BANNER) + length(EMPTY_REPLY);
+        return length(EMPTY_REPLY);
     // Each "|" in a line grows into its escape.
     const std::size_t growth = ESCAPED_TERMINATOR_SIZE - 1;
     if (view.terminators > REPLY_TOO_LONG / growth)
@@ -79,28 +76,30 @@ std::size_t replySize(const HistoryView& view)
     CountDigits digits;
     // The line feed before each line is stored with it; the reply ends with
     // its "|".
-    return total({length(BANNER), length(HEADER_START), writeCount(view.count, digits),
-                  length(HEADER_END), view.textBytes, view.terminators * growth, 1});
+    return total({length(HEADER_START), writeCount(view.count, digits), length(HEADER_END),
+                  view.textBytes, view.terminators * growth, 1});
 }
 
-std::size_t writeReply(const HistoryView& view, char* out, std::size_t room)
+void writeWholeReply(const HistoryView& view, char* out)
 {
-    const std::size_t size = replySize(view);
-    if (size == REPLY_TOO_LONG || size > room)
-        return size;
-
-    char* at = copyBytes(out, BANNER, length(BANNER));
     if (view.count == 0) {
-        copyBytes(at, EMPTY_REPLY, length(EMPTY_REPLY));
-        return size;
+        copyBytes(out, EMPTY_REPLY, length(EMPTY_REPLY));
+        return;
     }
     CountDigits digits;
-    at = copyBytes(at, HEADER_START, length(HEADER_START));
+    char* at = copyBytes(out, HEADER_START, length(HEADER_START));
     at = copyBytes(at, digits, writeCount(view.count, digits));
     at = copyBytes(at, HEADER_END, length(HEADER_END));
     forEachChunk(view, [&at](const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to) {
         at = copyRecords(at, chunk, from, to);
     });
     *at = TERMINATOR;
+}
+
+std::size_t writeReply(const HistoryView& view, char* out, std::size_t room)
+{
+    const std::size_t size = replySize(view);
+    if (size != REPLY_TOO_LONG && size <= room)
+        writeWholeReply(view, out);
     return size;
 }

@@ -33,8 +33,9 @@ bool attachProcess(HINSTANCE instance)
 // Only an attach that got as far as the lock is undone: the loader calls the
 // detach of a refused attach too, and that one must leave the settings file
 // alone. The mutex is not released: closing its handle ends the hold. When
-// the whole process is ending, the stored lines go with its memory: freeing
-// them one by one would only make the exit wait, under the loader lock.
+// the whole process is ending, the stored lines and the kept reply go with
+// its memory: freeing them one by one would only make the exit wait, under
+// the loader lock.
 void detachProcess(bool processEnding)
 {
     ProcessState& state = processState;
@@ -45,8 +46,10 @@ void detachProcess(bool processEnding)
     saveSettings();
     if (state.instanceMutex != nullptr)
         CloseHandle(state.instanceMutex);
-    if (!processEnding)
-        clearHistory(state.historyBuffer);
+    if (processEnding)
+        return;
+    clearHistory(state.historyBuffer);
+    releaseKeptReply(state.keptReply);
 }
 
 }  // namespace

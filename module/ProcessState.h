@@ -8,6 +8,7 @@
 #include "Settings.h"
 
 #include "history/HistoryBuffer.h"
+#include "history/ReplyBlock.h"
 #include "plugin/PluginApi.h"
 
 #include <windows.h>
@@ -31,6 +32,9 @@ struct ProcessState {
     // to say.
     SettingsAtLoad settingsAtLoad = SettingsAtLoad::NoPath;
     std::uint32_t capacityAtLoad = DEFAULT_HISTORY_CAPACITY;
+
+    // The block of a finished reply, kept for the next one.
+    KeptReply keptReply;
 
     HostBindings hostBindings;
 
@@ -64,4 +68,15 @@ public:
     }
     HistoryLockGuard(const HistoryLockGuard&) = delete;
     HistoryLockGuard& operator=(const HistoryLockGuard&) = delete;
+};
+
+// Runs one buffer operation under historyLock, as the core's functions that
+// take the lock's holder as underLock want it.
+struct UnderHistoryLock {
+    template <typename Operation>
+    void operator()(Operation operation) const
+    {
+        HistoryLockGuard lock;
+        operation();
+    }
 };

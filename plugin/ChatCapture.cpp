@@ -8,7 +8,8 @@
 
 // The line is read from the host's message where it is: a long one into its
 // own chunk before the lock is taken, an ordinary one into the newest chunk
-// under the lock. The clock is read under the lock too, so that stamps are in
+// under the lock, which allocates nothing: a chunk the stock lacks is had
+// with the lock let go. The clock is read under the lock too, so that stamps are in
 // the order lines are stored. The message is only read, and nothing keeps a
 // reference to it.
 void captureChatMessage(const char* message, std::int32_t length)
@@ -16,9 +17,5 @@ void captureChatMessage(const char* message, std::int32_t length)
     std::size_t lineLength = 0;
     if (!findChatLine(message, length, lineLength))
         return;
-    PreparedLine prepared;
-    if (!prepareLine(prepared, message, lineLength))
-        return;
-    HistoryLockGuard lock;
-    storeLine(processState.historyBuffer, prepared, localTimeNow());
+    appendLine(processState.historyBuffer, message, lineLength, UnderHistoryLock{}, localTimeNow);
 }

@@ -48,10 +48,16 @@ void applyCapacity(HWND dialog)
         MessageBoxA(dialog, "Invalid value entered!", "Error 40", MB_OK);
         return;
     }
+    bool lowered = false;
     {
         HistoryLockGuard lock;
+        lowered = capacity < getCapacity(processState.historyBuffer);
         setCapacity(processState.historyBuffer, capacity);
     }
+    // Replies will be shorter: the kept block, sized for the longer ones,
+    // goes.
+    if (lowered)
+        releaseKeptReply(processState.keptReply);
     EndDialog(dialog, 0);
 }
 

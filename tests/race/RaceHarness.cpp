@@ -1,20 +1,23 @@
 // Several writers, several readers and a thread that changes the capacity,
 // on one buffer, for a fixed time, built natively under ThreadSanitizer and
-// AddressSanitizer. Writers store numbered lines, some long enough for a
-// chunk of their own; readers build replies as the plugin does (a view
-// opened and closed under the lock, the copy with none) and check each one:
-// its header counts its lines, and each writer's lines in it are whole and
-// numbered one after another. A chunk freed while a reply may read it is a
-// use-after-free for AddressSanitizer; the build with HISTORY_CHECK_FREE_AT_ONCE
-// frees at once, and must be caught.
+// AddressSanitizer. Writers store numbered lines as the plugin does, some
+// long enough for a chunk of their own, with chunks from the stock; readers
+// build replies as the plugin does (a short one under the lock, a long one
+// from a view, in the block kept from another reply) and check each one,
+// then keep its block for the next: its header counts its lines, and each
+// writer's lines in it are whole and numbered one after another. Lowering
+// the capacity gives the kept block back, as the dialog does.
+//
+// Its check builds plant a fault each and must be caught: a chunk freed
+// (HISTORY_CHECK_FREE_AT_ONCE) or put back in stock (HISTORY_CHECK_STOCK_AT_ONCE)
+// while a reply may read it, and the kept block handed on while a reply
+// still writes it (HISTORY_CHECK_SHARE_KEPT_REPLY).
 //
 // Usage: race_harness [seconds]   (default 10); answers 0 when every reply
 // checked out.
 
-#include "history/Allocation.h"
 #include "history/HistoryBuffer.h"
-#include "history/ReplyText.h"
-#include "history/HistoryView.h"
+#include "history/ReplyBuilder.h"
 #include "testkit/FixedTime.h"
 
 #include <atomic>
@@ -38,6 +41,7 @@ const std::size_t LONG_LINE_BYTES = 3 * CHUNK_BYTES;
 
 std::mutex historyLock;
 HistoryBuffer buffer;
+KeptReply kept;
 std::atomic<bool> stop{false};
 std::atomic<bool> failed{false};
 std::atomic<unsigned long> repliesChecked{0};
@@ -74,14 +78,9 @@ void write(int writer)
 {
     for (unsigned number = 0; !stop; ++number) {
         const std::string line = lineOf(writer, number);
-        PreparedLine prepared;
-        if (!prepareLine(prepared, line.data(), line.size())) {
-            fail("a line could not be prepared");
-            return;
-        }
-        bool stored = false;
-        underLock([&] { stored = storeLine(buffer, prepared, FIXED_TIME); });
-        if (!stored) {
+        if (!appendLine(
+                buffer, line.data(), line.size(), [](auto operation) { underLock(operation); },
+                [] { return FIXED_TIME; })) {
             fail("a line could not be stored");
             return;
         }
@@ -146,17 +145,15 @@ void checkReply(const std::string& reply)
 void read()
 {
     while (!stop && !failed) {
-        HistoryView view;
-        underLock([&] { openView(buffer, view); });
-        const std::size_t size = replySize(view);
-        char* const block = static_cast<char*>(allocateBytes(size));
-        if (block != nullptr)
-            writeReply(view, block, size);
-        underLock([&] { closeView(buffer, view); });
+        std::size_t size = 0;
+        ReplyBlock* const block = buildReply(
+            buffer, kept, [](auto operation) { underLock(operation); }, REPLY_TOO_LONG - 1, size);
         if (block == nullptr)
             return fail("no block for a reply");
-        checkReply(std::string(block, size));
-        releaseBytes(block);
+        if (block->bytes()[size] != '\0')
+            return fail("a reply without its NUL");
+        checkReply(std::string(block->bytes(), size));
+        keepReply(kept, block);
     }
 }
 
@@ -166,7 +163,13 @@ void changeCapacity()
     std::uniform_int_distribution<std::uint32_t> capacity(1, MOST_LINES);
     while (!stop) {
         const std::uint32_t lines = capacity(random);
-        underLock([&] { setCapacity(buffer, lines); });
+        bool lowered = false;
+        underLock([&] {
+            lowered = lines < getCapacity(buffer);
+            setCapacity(buffer, lines);
+        });
+        if (lowered)
+            releaseKeptReply(kept);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -189,6 +192,7 @@ int main(int argc, char** argv)
     for (std::thread& thread : threads)
         thread.join();
     clearHistory(buffer);
+    releaseKeptReply(kept);
     std::printf("race_harness: %lu replies checked in %d s%s\n", repliesChecked.load(), seconds,
                 failed ? ", and one failed" : "");
     return failed || repliesChecked == 0 ? 1 : 0;

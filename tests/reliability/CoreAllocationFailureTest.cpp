@@ -9,6 +9,7 @@
 #include "history/HistoryBuffer.h"
 #include "history/ReplyText.h"
 #include "history/HistoryView.h"
+#include "testkit/AppendLine.h"
 #include "testkit/FixedTime.h"
 #include "testkit/ReplyString.h"
 #include "tests/support/StoredLines.h"

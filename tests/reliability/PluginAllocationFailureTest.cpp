@@ -7,6 +7,7 @@
 #include "LinkedPlugin.h"
 
 #include "history/HistoryBuffer.h"
+#include "history/ReplyBlock.h"
 #include "tests/support/StoredLines.h"
 #include "tests/support/TestValues.h"
 
@@ -141,6 +142,8 @@ TEST_F(PluginAllocationFailureTest, ReplyThatCannotAllocateSendsNothing)
     unsigned long n = 1;
     for (;; ++n) {
         fakeHost.sent.clear();
+        // With no block kept from the reply before, this one needs its own.
+        releaseKeptReply(processState.keptReply);
         failNthAllocation(n);
         askHistory();
         const bool failed = stopFailingAllocations();
@@ -160,6 +163,19 @@ TEST_F(PluginAllocationFailureTest, ReplyThatCannotAllocateSendsNothing)
     }
     RecordProperty("allocationsFailed", std::to_string(n - 1));
     EXPECT_GT(n, 1u) << "the reply allocated nothing";
+}
+
+// A reply that finds the block of the one before it kept needs no memory.
+TEST_F(PluginAllocationFailureTest, ReplyInTheKeptBlockAllocatesNothing)
+{
+    say(CAROLS_MESSAGES[0].bytes);
+    askHistory();
+    ASSERT_EQ(fakeHost.sent.size(), 1u);
+    failNthAllocation(1);
+    askHistory();
+    EXPECT_FALSE(stopFailingAllocations()) << "the reply allocated";
+    ASSERT_EQ(fakeHost.sent.size(), 2u);
+    EXPECT_EQ(fakeHost.sent.back().bytes, fakeHost.sent.front().bytes);
 }
 
 }  // namespace

@@ -1,36 +1,16 @@
 #include "StoredLines.h"
 #include "TestValues.h"
 
-#include "history/HistoryView.h"
+#include "testkit/BufferRules.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 std::vector<std::string> storedTexts(HistoryBuffer& buffer)
 {
-    std::vector<std::string> texts;
-    std::size_t textBytes = 0;
-    std::size_t terminators = 0;
-    HistoryView view;
-    openView(buffer, view);
-    forEachRecord(view, [&](const HistoryRecord& record) {
-        const std::string text(record.text, record.size);
-        texts.push_back(text);
-        const auto found = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-        EXPECT_EQ(record.terminators, found) << text;
-        // Each record's bytes start with the line feed the reply sends.
-        EXPECT_EQ(record.text[-1], '\n') << text;
-        textBytes += 1 + text.size();
-        terminators += found;
-    });
-    closeView(buffer, view);
-    EXPECT_EQ(buffer.textBytes, textBytes);
-    EXPECT_EQ(buffer.terminators, terminators);
-    EXPECT_EQ(texts.size(), buffer.count);
-    EXPECT_LE(buffer.count, buffer.capacity);
-    EXPECT_EQ(buffer.head == nullptr, buffer.count == 0);
-    EXPECT_EQ(buffer.tail == nullptr, buffer.count == 0);
+    std::string broken;
+    std::vector<std::string> texts = checkedTexts(buffer, broken);
+    EXPECT_EQ(broken, "") << "a rule of the buffer is broken";
     return texts;
 }
 

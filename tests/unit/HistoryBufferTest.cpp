@@ -1,5 +1,6 @@
 #include "history/HistoryBuffer.h"
 
+#include "testkit/AppendLine.h"
 #include "testkit/FixedTime.h"
 #include "testkit/ReferenceReply.h"
 #include "testkit/ReplyString.h"

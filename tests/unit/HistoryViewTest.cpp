@@ -6,6 +6,7 @@
 
 #include "history/HistoryView.h"
 
+#include "testkit/AppendLine.h"
 #include "testkit/FixedTime.h"
 #include "testkit/ReferenceReply.h"
 #include "testkit/ReplyString.h"
@@ -103,18 +104,18 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
 {
     for (const bool oldestFirst : {true, false}) {
         ScopedBuffer buffer;
-        setCapacity(buffer, 200);
-        say(buffer, 1, 200);
+        setCapacity(buffer, 1000);
+        say(buffer, 1, 1000);
         const std::string atFirst = referenceReply(storedTexts(buffer));
         HistoryView first;
         openView(buffer, first);
-        say(buffer, 201, 400);
+        say(buffer, 1001, 2000);
         const std::string atSecond = referenceReply(storedTexts(buffer));
         HistoryView second;
         openView(buffer, second);
-        say(buffer, 401, 600);
+        say(buffer, 2001, 3000);
         EXPECT_EQ(freeReleased(buffer), 0u) << "a chunk was released under an open view";
-        EXPECT_EQ(buffer.spare, nullptr) << "a chunk was reused under an open view";
+        EXPECT_EQ(buffer.stocked, 0u) << "a chunk was put back in stock under an open view";
 
         HistoryView& closedFirst = oldestFirst ? first : second;
         HistoryView& closedLast = oldestFirst ? second : first;
@@ -122,21 +123,19 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
         // Closing the older view frees only what the newer one cannot read.
         const std::size_t released = freeReleased(buffer);
         if (oldestFirst)
-            EXPECT_GT(released + (buffer.spare != nullptr), 0u);
+            EXPECT_GT(released + buffer.stocked, 0u);
         else
             EXPECT_EQ(released, 0u);
         EXPECT_EQ(viewReply(closedLast), oldestFirst ? atSecond : atFirst);
         closeView(buffer, closedLast);
         EXPECT_GT(freeReleased(buffer), 0u);
-        EXPECT_NE(buffer.spare, nullptr);
-        EXPECT_EQ(buffer.oldestView, nullptr);
+        EXPECT_NE(buffer.stocked, 0u);
         EXPECT_EQ(buffer.newestView, nullptr);
     }
 }
 
 // A newer view closed first hands what it held to the older one, which may
-// still read it: none of it may become the spare that the next chunk is made
-// from.
+// still read it: none of it may go back in stock for the next lines.
 TEST(HistoryViewTest, ChunksOfANewerViewClosedFirstStayForTheOlder)
 {
     ScopedBuffer buffer;
@@ -149,22 +148,21 @@ TEST(HistoryViewTest, ChunksOfANewerViewClosedFirstStayForTheOlder)
     openView(buffer, newer);
     say(buffer, 201, 400);
     closeView(buffer, newer);
-    EXPECT_EQ(buffer.spare, nullptr);
+    EXPECT_EQ(buffer.stocked, 0u);
     say(buffer, 401, 600);
     EXPECT_EQ(viewReply(older), atOlder);
     closeView(buffer, older);
     freeReleased(buffer);
 }
 
-// The spare is for ordinary lines: a long line's own chunk, as large as the
+// The stock is for ordinary lines: a long line's own chunk, as large as the
 // line, is freed once evicted rather than kept.
-TEST(HistoryViewTest, EvictedLongLinesChunkIsNotKeptAsTheSpare)
+TEST(HistoryViewTest, EvictedLongLinesChunkIsNotStocked)
 {
     ScopedBuffer buffer;
     setCapacity(buffer, 1);
     appendLine(buffer, LONG_LINE.c_str(), FIXED_TIME);
     appendLine(buffer, "<a> after it", FIXED_TIME);
-    EXPECT_TRUE(buffer.spare == nullptr || !isOwnChunk(buffer.spare));
     EXPECT_EQ(freeReleased(buffer), 1u);
 }
 

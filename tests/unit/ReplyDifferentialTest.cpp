@@ -6,6 +6,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/ReplyText.h"
+#include "testkit/AppendLine.h"
 #include "testkit/ReplyString.h"
 
 #include "testkit/FixedTime.h"

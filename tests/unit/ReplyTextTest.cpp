@@ -1,5 +1,6 @@
 #include "history/ReplyText.h"
 
+#include "testkit/AppendLine.h"
 #include "testkit/ExpectedTexts.h"
 #include "testkit/FixedTime.h"
 #include "testkit/ReplyString.h"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "HistoryView.h"
+#include "ReplyBlock.h"
+#include "ReplyText.h"
+
+#include <cstddef>
+
+// A reply this long or shorter is written with the lock held, into the
+// block kept from an earlier reply: one hold of the lock, for the copy of a
+// few pages.
+constexpr std::size_t SHORT_REPLY_BYTES = 16 * 1024;
+
+// The reply in a block, followed by a NUL, as the history stood at one
+// moment, and its size in `size`; null when the reply is longer than
+// `longest` or no block can be had. underLock(operation) runs a buffer
+// operation holding the lock its callers serialise on, and frees what the
+// buffer released once it has let it go. A short reply takes one hold of
+// the lock; any other is copied from a view between two, each of constant
+// time, into the kept block when it fits, else a new one. The caller keeps
+// the block (keepReply) once no one reads it.
+template <typename UnderLock>
+ReplyBlock* buildReply(HistoryBuffer& buffer, KeptReply& kept, UnderLock underLock,
+                       std::size_t longest, std::size_t& size)
+{
+    ReplyBlock* block = takeKeptReply(kept);
+    HistoryView view;
+    bool written = false;
+    underLock([&] {
+        lookAt(buffer, view);
+        size = replySize(view);
+        written = size <= SHORT_REPLY_BYTES && block != nullptr && size < block->room;
+        if (written)
+            writeWholeReply(view, block->bytes());
+        else if (size <= longest)
+            openView(buffer, view);
+    });
+    if (!written && size > longest) {
+        keepReply(kept, block);
+        return nullptr;
+    }
+    if (!written) {
+        if (block == nullptr || size >= block->room) {
+            releaseReplyBlock(block);
+            block = newReplyBlock(size);
+        }
+        if (block != nullptr)
+            writeWholeReply(view, block->bytes());
+        underLock([&] { closeView(buffer, view); });
+    }
+    if (block != nullptr)
+        block->bytes()[size] = '\0';
+    return block;
+}

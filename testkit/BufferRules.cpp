@@ -1,0 +1,75 @@
+#include "BufferRules.h"
+
+#include "history/HistoryView.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+std::size_t terminatorsIn(const char* begin, const char* end)
+{
+    return static_cast<std::size_t>(std::count(begin, end, '|'));
+}
+
+// Each chunk's count of "|" over all its records, the evicted ones too, and
+// the stock's count and kind of chunks.
+const char* brokenChunkRule(const HistoryBuffer& buffer)
+{
+    for (const HistoryChunk* chunk = buffer.head; chunk != nullptr; chunk = chunk->next) {
+        const char* const bytes = chunkBytes(chunk);
+        if (chunk->records != 0 &&
+            terminatorsIn(bytes + chunk->begin, bytes + recordEnd(chunk, chunk->records - 1)) !=
+                chunk->terminators)
+            return "a chunk's count of \"|\"";
+        if (chunk->next == nullptr && chunk != buffer.tail)
+            return "the tail is the chain's last chunk";
+    }
+    std::uint32_t stocked = 0;
+    for (const HistoryChunk* chunk = buffer.stock.first; chunk != nullptr;
+         chunk = chunk->nextFreed, ++stocked)
+        if (isOwnChunk(chunk))
+            return "only ordinary chunks in stock";
+    if (stocked != buffer.stocked || stocked > STOCKED_CHUNKS)
+        return "the stock's count";
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> checkedTexts(HistoryBuffer& buffer, std::string& broken)
+{
+    std::vector<std::string> texts;
+    std::size_t textBytes = 0;
+    std::size_t terminators = 0;
+    bool lineFeeds = true;
+    HistoryView view;
+    openView(buffer, view);
+    forEachRecord(view, [&](const HistoryRecord& record) {
+        texts.emplace_back(record.text, record.size);
+        // Each record's bytes start with the line feed the reply sends.
+        lineFeeds = lineFeeds && record.text[-1] == '\n';
+        textBytes += 1 + record.size;
+        terminators += terminatorsIn(record.text, record.text + record.size);
+    });
+    closeView(buffer, view);
+    const char* const chunkRule = brokenChunkRule(buffer);
+    if (!lineFeeds)
+        broken = "a line feed before each record";
+    else if (buffer.textBytes != textBytes)
+        broken = "the buffer's text bytes";
+    else if (buffer.terminators != terminators)
+        broken = "the buffer's count of \"|\"";
+    else if (texts.size() != buffer.count)
+        broken = "the count of records";
+    else if (buffer.count > buffer.capacity)
+        broken = "no more records than the capacity";
+    else if ((buffer.head == nullptr) != (buffer.count == 0) ||
+             (buffer.tail == nullptr) != (buffer.count == 0))
+        broken = "head and tail null exactly when empty";
+    else if (chunkRule != nullptr)
+        broken = chunkRule;
+    else
+        broken.clear();
+    return texts;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "history/HistoryBuffer.h"
+
+#include <string>
+#include <vector>
+
+// The buffer's texts oldest first, read through a view, after checking
+// every rule its records, their counters and the fields derived from them
+// keep: `broken` names the first rule found broken, and is empty when none
+// is. One checker for the tests and the fuzzer.
+std::vector<std::string> checkedTexts(HistoryBuffer& buffer, std::string& broken);
