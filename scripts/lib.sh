@@ -56,3 +56,33 @@ on_display() {
   wait "$xvfb" 2>/dev/null || true
   return "$status"
 }
+
+# The native tests under valgrind memcheck, no error and no leak allowed.
+valgrind_check() {
+  local test
+  for test in core_tests reliability/core_allocation_tests; do
+    valgrind --quiet --error-exitcode=1 --leak-check=full \
+      --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
+      --suppressions="$root/tests/reliability/valgrind.supp" \
+      "$root/build/native/tests/$test" --gtest_brief=1 ||
+      { echo "valgrind: $test failed or leaked (above)" >&2; return 1; }
+  done
+}
+
+# The race harness of the given sanitizer's build for the given seconds.
+race_check() {
+  "$root/build/$1/tests/race/race_harness" "$2"
+}
+
+# The harness must be able to fail: its check build, which frees a chunk
+# while a reply may read it, must be caught by AddressSanitizer.
+race_check_build_caught() {
+  local log="$root/build/asan/race-free-at-once.log"
+  if "$root/build/asan/tests/race/race_harness_free_at_once" "$1" >"$log" 2>&1 ||
+    ! grep -q "heap-use-after-free" "$log"; then
+    cat "$log"
+    echo "race: the harness did not catch chunks freed under a reply" >&2
+    return 1
+  fi
+  echo "race: the harness caught chunks freed under a reply"
+}
