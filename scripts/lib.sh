@@ -59,14 +59,15 @@ on_display() {
 
 # The native tests under valgrind memcheck, no error and no leak allowed.
 valgrind_check() {
-  local test
+  local test status=0
   for test in core_tests reliability/core_allocation_tests; do
     valgrind --quiet --error-exitcode=1 --leak-check=full \
       --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
       --suppressions="$root/tests/reliability/valgrind.supp" \
       "$root/build/native/tests/$test" --gtest_brief=1 ||
-      { echo "valgrind: $test failed or leaked (above)" >&2; return 1; }
+      { echo "valgrind: $test failed or leaked (above)" >&2; status=1; }
   done
+  return "$status"
 }
 
 # The race harness of the given sanitizer's build for the given seconds.

@@ -32,17 +32,17 @@ declare -A label=(
   [valgrind]="valgrind"
   [build-asan]="build asan"
   [asan]="asan tests"
-  [race-asan]="race harness, asan"
+  [race-asan]="race harness (asan)"
   [race-caught]="race harness caught"
   [build-tsan]="build tsan"
-  [race-tsan]="race harness, tsan"
+  [race-tsan]="race harness (tsan)"
   [build-fuzz]="build fuzz"
   [fuzz]="fuzzer"
   [reproducible]="reproducible release"
   [build-windows]="build windows"
-  [windows]="Wine tests, GCC"
+  [windows]="Wine tests (GCC)"
   [build-windows-clang]="build windows-clang"
-  [windows-clang]="Wine tests, clang"
+  [windows-clang]="Wine tests (clang)"
 )
 order=(build-native native valgrind build-asan asan race-asan race-caught build-tsan race-tsan
   build-fuzz fuzz reproducible build-windows windows build-windows-clang windows-clang)
@@ -58,7 +58,7 @@ ctest_counts() {
 }
 gtest_counts() {
   awk '/^\[  PASSED  \] [0-9]+ tests?\.$/ { passed += $4 }
-    /^\[  FAILED  \] [0-9]+ tests?, listed below:$/ { failed += $4 }
+    /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed += 1 }
     END { printf "%d passed, %d failed\n", passed, failed }' "$1"
 }
 built() {
