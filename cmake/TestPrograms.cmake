@@ -18,11 +18,17 @@ if(CMAKE_CROSSCOMPILING)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
 endif()
 
+# A test that hangs fails after this long instead of CTest's 1,500 s. One
+# test of a program, Wine's start included, takes a few seconds at most on a
+# loaded machine; a test that needs longer says so with its own TIMEOUT.
+set(HISTORY_TEST_TIMEOUT 30)
+
 # A GoogleTest program whose tests ctest finds in it when it runs them:
 #   add_gtest_program(name SOURCES ... [LIBRARIES ...] [DEPENDS ...]
 #                     [PROPERTIES ...] [NO_MAIN])
-# DEPENDS names what it loads at run time; PROPERTIES go to each test; a
-# NO_MAIN program has a main of its own.
+# DEPENDS names what it loads at run time; PROPERTIES go to each test, a
+# TIMEOUT among them replacing HISTORY_TEST_TIMEOUT; a NO_MAIN program has a
+# main of its own.
 function(add_gtest_program name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NO_MAIN" "" "SOURCES;LIBRARIES;DEPENDS;PROPERTIES")
     add_executable(${name} ${arg_SOURCES})
@@ -34,10 +40,6 @@ function(add_gtest_program name)
     if(arg_DEPENDS)
         add_dependencies(${name} ${arg_DEPENDS})
     endif()
-    set(properties)
-    if(arg_PROPERTIES)
-        set(properties PROPERTIES ${arg_PROPERTIES})
-    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        ${properties})
+        PROPERTIES TIMEOUT ${HISTORY_TEST_TIMEOUT} ${arg_PROPERTIES})
 endfunction()

@@ -11,7 +11,8 @@ build_preset() {
   local preset=$1
   shift
   local log="$root/build/$preset-build.log"
-  "$root/scripts/setup.sh" >/dev/null
+  # scripts/test.sh sets up once for all its builds, which run at once.
+  [ -n "${HISTORY_SET_UP:-}" ] || "$root/scripts/setup.sh" >/dev/null
   mkdir -p "$root/build"
   cmake --preset "$preset" >"$log" 2>&1 &&
     cmake --build --preset "$preset" -j "$jobs" ${1:+--target} "$@" >>"$log" 2>&1 ||
@@ -24,16 +25,65 @@ build_preset() {
 on_display() {
   export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
   wineserver -k 2>/dev/null || true
-  local status=0
+  local status=0 number_file xvfb number=""
+  # The server picks a free display number itself and writes it out, so runs
+  # at once (ours, or anyone else's on the machine) never race for one.
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    number=$(cat "$number_file")
+    [ -n "$number" ] || ! kill -0 "$xvfb" 2>/dev/null || { sleep 0.1; continue; }
+    break
+  done
+  rm -f "$number_file"
+  if [ -z "$number" ]; then
+    kill "$xvfb" 2>/dev/null || true
+    echo "on_display: the virtual display (Xvfb) did not start" >&2
+    return 1
+  fi
   # Debian's wineserver ends with its last client, so a test run alone would
   # boot Wine afresh: once the prefix exists, one server is kept for the
   # run, and its services are started with no output of a test to hold.
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  DISPLAY=":$number" bash -c '
     "$0" wineboot -u >/dev/null 2>&1 || true
     wineserver -w
     wineserver -p
     "$0" wineboot -u </dev/null >/dev/null 2>&1 || true
     exec "$@"' "$root/scripts/wine-run.sh" "$@" || status=$?
   wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
   return "$status"
+}
+
+# The native tests under valgrind memcheck, no error and no leak allowed.
+valgrind_check() {
+  local test status=0
+  for test in core_tests reliability/core_allocation_tests; do
+    valgrind --quiet --error-exitcode=1 --leak-check=full \
+      --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
+      --suppressions="$root/tests/reliability/valgrind.supp" \
+      "$root/build/native/tests/$test" --gtest_brief=1 ||
+      { echo "valgrind: $test failed or leaked (above)" >&2; status=1; }
+  done
+  return "$status"
+}
+
+# The race harness of the given sanitizer's build for the given seconds.
+race_check() {
+  "$root/build/$1/tests/race/race_harness" "$2"
+}
+
+# The harness must be able to fail: its check build, which frees a chunk
+# while a reply may read it, must be caught by AddressSanitizer.
+race_check_build_caught() {
+  local log="$root/build/asan/race-free-at-once.log"
+  if "$root/build/asan/tests/race/race_harness_free_at_once" "$1" >"$log" 2>&1 ||
+    ! grep -q "heap-use-after-free" "$log"; then
+    cat "$log"
+    echo "race: the harness did not catch chunks freed under a reply" >&2
+    return 1
+  fi
+  echo "race: the harness caught chunks freed under a reply"
 }

@@ -1,22 +1,161 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the portable core natively, and the
-# DLL, its host and its dialogs cross-built and run under Wine on a virtual
-# display.
-set -euo pipefail
+# Sets up, builds and runs every test: the portable core natively, under the
+# sanitizers and valgrind, raced and fuzzed; the DLL, its host and its
+# dialogs built by GCC and by clang and run under Wine, each on a virtual
+# display of its own; and the release built twice to the same bytes.
+# Stages that need nothing of each other run at once. Each prints one line
+# when it ends; its whole output is in build/logs/<stage>.log, and shown
+# here only when it fails.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-build_preset native
-build_preset windows
+fuzz_seconds=60
+race_seconds=15
+logs=build/logs
+began=$SECONDS
 
-ctest --preset native -j "$jobs"
-scripts/check-reproducible.sh
+rm -rf "$logs"
+mkdir -p "$logs"
+echo "test: setting up the toolchain (scripts/setup.sh)"
+if ! scripts/setup.sh >"$logs/setup.log" 2>&1; then
+  cat "$logs/setup.log"
+  echo "test: setting up the toolchain failed (its output is above)" >&2
+  exit 1
+fi
+export HISTORY_SET_UP=1
 
-# The core under sanitizers and valgrind, and a minute of fuzzing.
-scripts/reliability.sh 60
+# Every stage, in the order of the summary, with what its line calls it.
+declare -A label=(
+  [build-native]="build native"
+  [native]="native tests"
+  [valgrind]="valgrind"
+  [build-asan]="build asan"
+  [asan]="asan tests"
+  [race-asan]="race harness (asan)"
+  [race-caught]="race harness caught"
+  [build-tsan]="build tsan"
+  [race-tsan]="race harness (tsan)"
+  [build-fuzz]="build fuzz"
+  [fuzz]="fuzzer"
+  [reproducible]="reproducible release"
+  [build-windows]="build windows"
+  [windows]="Wine tests (GCC)"
+  [build-windows-clang]="build windows-clang"
+  [windows-clang]="Wine tests (clang)"
+)
+order=(build-native native valgrind build-asan asan race-asan race-caught build-tsan race-tsan
+  build-fuzz fuzz reproducible build-windows windows build-windows-clang windows-clang)
 
-# One Wine server and one virtual display for each compiler's run: the same
-# tests on the DLL and programs that GCC built and on those clang built.
-on_display ctest --preset windows -j "$jobs"
-build_preset windows-clang
-WINEPREFIX="$root/build/wineprefix-clang" on_display ctest --preset windows-clang -j "$jobs"
+# What a stage did, in a few words, from its log.
+ctest_counts() {
+  local total failed skipped
+  total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -n 1)
+  [ -n "$total" ] || { echo "no test ran"; return; }
+  failed=$(sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p' "$1" | tail -n 1)
+  skipped=$(grep -c '(Skipped)$' "$1")
+  echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+}
+gtest_counts() {
+  awk '/^\[  PASSED  \] [0-9]+ tests?\.$/ { passed += $4 }
+    /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed += 1 }
+    END { printf "%d passed, %d failed\n", passed, failed }' "$1"
+}
+built() {
+  if grep -q 'the build failed' "$1"; then echo "the build failed"; else echo "built"; fi
+}
+last_line() {
+  tail -n 1 "$1"
+}
+
+# stage NAME COUNTS COMMAND...: runs the command with its output in the
+# stage's log, keeps its status and prints its line; answers its status.
+stage() {
+  local name=$1 counts=$2
+  shift 2
+  local log="$logs/$name.log" start=$SECONDS status=0 what
+  "$@" >"$log" 2>&1 </dev/null || status=$?
+  what=$("$counts" "$log")
+  [ "$status" -eq 0 ] || what="FAILED: $what"
+  echo "$status" >"$logs/$name.status"
+  local dots="........................"
+  printf '%s %s %s  %d s\n' "${label[$name]}" "${dots:${#label[$name]}}" "$what" \
+    $((SECONDS - start))
+  return "$status"
+}
+
+gcc_wine_tests() {
+  on_display ctest --preset windows -j "$jobs"
+}
+clang_wine_tests() {
+  WINEPREFIX="$root/build/wineprefix-clang" on_display ctest --preset windows-clang -j "$jobs"
+}
+
+echo "test: running ${#order[@]} stages, those that can at once; logs in $logs/"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; exit 130' INT TERM
+# The Wine runs take longest, so their builds go first.
+{ stage build-windows built build_preset windows &&
+  stage windows ctest_counts gcc_wine_tests; } &
+pids+=($!)
+{ stage build-windows-clang built build_preset windows-clang &&
+  stage windows-clang ctest_counts clang_wine_tests; } &
+pids+=($!)
+{ stage build-native built build_preset native && {
+  stage native ctest_counts ctest --preset native -j "$jobs" &
+  stage valgrind gtest_counts valgrind_check &
+  wait
+}; } &
+pids+=($!)
+{ stage build-asan built build_preset asan && {
+  stage asan ctest_counts ctest --preset asan -j "$jobs" &
+  stage race-asan last_line race_check asan "$race_seconds" &
+  stage race-caught last_line race_check_build_caught "$race_seconds" &
+  wait
+}; } &
+pids+=($!)
+{ stage build-tsan built build_preset tsan race_harness &&
+  stage race-tsan last_line race_check tsan "$race_seconds"; } &
+pids+=($!)
+{ stage build-fuzz built build_preset fuzz &&
+  stage fuzz last_line scripts/fuzz.sh "$fuzz_seconds"; } &
+pids+=($!)
+stage reproducible last_line scripts/check-reproducible.sh &
+pids+=($!)
+wait
+
+failed=()
+not_run=()
+for name in "${order[@]}"; do
+  if [ ! -f "$logs/$name.status" ]; then
+    not_run+=("${label[$name]}")
+  elif [ "$(cat "$logs/$name.status")" -ne 0 ]; then
+    failed+=("$name")
+  fi
+done
+for name in "${failed[@]}"; do
+  echo
+  echo "===== ${label[$name]} failed; its whole output ($logs/$name.log):"
+  cat "$logs/$name.log"
+done
+
+took=$((SECONDS - began))
+took="$((took / 60)) min $((took % 60)) s"
+if [ ${#failed[@]} -eq 0 ] && [ ${#not_run[@]} -eq 0 ]; then
+  echo "test: all ${#order[@]} stages passed in $took"
+  exit 0
+fi
+# Names joined by commas.
+joined() {
+  local first=$1
+  shift
+  printf '%s' "$first"
+  [ $# -eq 0 ] || printf ', %s' "$@"
+}
+names=()
+for name in "${failed[@]}"; do names+=("${label[$name]}"); done
+summary="test: FAILED"
+[ ${#names[@]} -eq 0 ] || summary+=": $(joined "${names[@]}")"
+[ ${#not_run[@]} -eq 0 ] || summary+="; not run, as what they need failed: $(joined "${not_run[@]}")"
+echo "$summary (in $took)" >&2
+exit 1

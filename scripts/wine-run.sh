@@ -23,4 +23,21 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+# A program that crashes ends at once, with winedbg's backtrace on its
+# output: by default winedbg shows a crash dialog and waits for someone to
+# close it, which on a virtual display nobody does. Set once a prefix, made
+# before this setting or not; the mark file records it.
+crash_dialog_off="$WINEPREFIX/.crash-dialog-off"
+if [ ! -f "$crash_dialog_off" ]; then
+  (
+    flock 9
+    if [ ! -f "$crash_dialog_off" ]; then
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1 ||
+        { echo "wine-run: could not turn off the crash dialog in $WINEPREFIX" >&2; exit 1; }
+      touch "$crash_dialog_off"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+
 exec wine "$@"

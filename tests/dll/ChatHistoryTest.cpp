@@ -258,6 +258,7 @@ TEST_F(ChatHistoryTest, LinesCapturedAfterTheReplyDoNotChangeIt)
 // The chat hook, called from inside SendTo on another thread, as another hub
 // thread would.
 OnPublicMessageFunction hookDuringSendTo = nullptr;
+HANDLE chatThread = nullptr;
 bool storedDuringSendTo = false;
 
 DWORD WINAPI sayOnce(void*)
@@ -268,12 +269,11 @@ DWORD WINAPI sayOnce(void*)
 
 void storeFromAnotherThread()
 {
-    const HANDLE thread = CreateThread(nullptr, 0, sayOnce, nullptr, 0, nullptr);
-    ASSERT_NE(thread, nullptr);
-    storedDuringSendTo = WaitForSingleObject(thread, 1000) == WAIT_OBJECT_0;
-    // A thread stuck on the lock is let go once SendTo returns.
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    chatThread = CreateThread(nullptr, 0, sayOnce, nullptr, 0, nullptr);
+    ASSERT_NE(chatThread, nullptr);
+    storedDuringSendTo = WaitForSingleObject(chatThread, 1000) == WAIT_OBJECT_0;
+    // Waiting here any longer for a thread stuck on the lock would never end:
+    // only SendTo's return can let it go.
 }
 
 // A host whose SendTo waits on another of its threads that chats must not
@@ -285,7 +285,14 @@ TEST_F(ChatHistoryTest, SendToRunsWithTheLockFree)
     fakeHost.duringSendTo = [](const SentMessage&) { storeFromAnotherThread(); };
     const std::string reply = askHistory();
     fakeHost.duringSendTo = nullptr;
-    EXPECT_TRUE(storedDuringSendTo) << "a line could not be stored while SendTo ran";
+    ASSERT_NE(chatThread, nullptr) << "the reply was never sent";
+    const bool chatEnded = WaitForSingleObject(chatThread, 5000) == WAIT_OBJECT_0;
+    CloseHandle(chatThread);
+    chatThread = nullptr;
+    ASSERT_TRUE(chatEnded) << "a line said while SendTo ran was still not stored 5 s after "
+                              "SendTo returned: the plugin's lock was never released";
+    EXPECT_TRUE(storedDuringSendTo)
+        << "a line could not be stored while SendTo ran: the plugin held its lock across SendTo";
     EXPECT_EQ(replyLines(reply), std::vector<std::string>{"<a> one"});
     EXPECT_EQ(replyLines(askHistory()), (std::vector<std::string>{"<a> one", "<b> meanwhile"}));
 }

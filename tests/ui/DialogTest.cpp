@@ -2,10 +2,14 @@
 
 #include <sstream>
 
+bool DialogTest::skippedForWantOfDisplay = false;
+
 void DialogTest::SetUp()
 {
-    if (!haveDisplay())
+    if (!haveDisplay()) {
+        skippedForWantOfDisplay = true;
         GTEST_SKIP() << "no display for the dialogs: run under xvfb-run, as scripts/test.sh does";
+    }
     PluginTest::SetUp();
     ASSERT_NE(start(), nullptr);
     ASSERT_NE(plugin.getConfig, nullptr);

@@ -10,6 +10,10 @@
 // A started copy of the plugin whose dialogs the test opens for real; the
 // outcome is read back through the history reply, as a chat user sees it.
 class DialogTest : public PluginTest {
+public:
+    // Set once a test is skipped because there is no display to open it on.
+    static bool skippedForWantOfDisplay;
+
 protected:
     void SetUp() override;
 
