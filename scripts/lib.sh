@@ -75,15 +75,18 @@ race_check() {
   "$root/build/$1/tests/race/race_harness" "$2"
 }
 
-# The harness must be able to fail: its check build, which frees a chunk
-# while a reply may read it, must be caught by AddressSanitizer.
-race_check_build_caught() {
-  local log="$root/build/asan/race-free-at-once.log"
-  if "$root/build/asan/tests/race/race_harness_free_at_once" "$1" >"$log" 2>&1 ||
-    ! grep -q "heap-use-after-free" "$log"; then
-    cat "$log"
-    echo "race: the harness did not catch chunks freed under a reply" >&2
-    return 1
-  fi
-  echo "race: the harness caught chunks freed under a reply"
+# The harness must be able to fail: each of its check builds plants one
+# fault of reclamation (tests/race/CMakeLists.txt), which AddressSanitizer or
+# the harness's own check of each reply must catch.
+race_check_builds_caught() {
+  local plant log
+  for plant in free_at_once stock_at_once share_kept_reply; do
+    log="$root/build/asan/race-$plant.log"
+    if "$root/build/asan/tests/race/race_harness_$plant" "$1" >"$log" 2>&1; then
+      cat "$log"
+      echo "race: the harness did not catch its planted fault $plant" >&2
+      return 1
+    fi
+  done
+  echo "race: the harness caught each planted fault: chunks freed or stocked under a reply, the kept block shared"
 }

@@ -3,7 +3,7 @@
 # AddressSanitizer with UndefinedBehaviorSanitizer, the same tests under
 # valgrind memcheck with no error and no leak allowed, the race harness for
 # a fixed time under ThreadSanitizer and under AddressSanitizer, with its
-# check build that frees chunks at once caught by the latter, and the fuzzer
+# check builds, each with a planted fault, caught by the latter, and the fuzzer
 # for the given number of seconds (default 60), one after the other.
 # scripts/test.sh runs the same checks, at once.
 set -euo pipefail
@@ -29,8 +29,8 @@ echo "reliability: race harness for ${race_seconds}s under ThreadSanitizer"
 build_preset tsan race_harness
 race_check tsan "$race_seconds"
 
-echo "reliability: the race harness's check build, freeing chunks at once, must be caught"
-race_check_build_caught "$race_seconds"
+echo "reliability: the race harness's check builds, each with a planted fault, must be caught"
+race_check_builds_caught "$race_seconds"
 
 echo "reliability: fuzzing for ${fuzz_seconds}s"
 scripts/fuzz.sh "$fuzz_seconds"

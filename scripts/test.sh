@@ -110,7 +110,7 @@ pids+=($!)
 { stage build-asan built build_preset asan && {
   stage asan ctest_counts ctest --preset asan -j "$jobs" &
   stage race-asan last_line race_check asan "$race_seconds" &
-  stage race-caught last_line race_check_build_caught "$race_seconds" &
+  stage race-caught last_line race_check_builds_caught "$race_seconds" &
   wait
 }; } &
 pids+=($!)
