@@ -8,6 +8,7 @@ void lookAt(const HistoryBuffer& buffer, HistoryView& view)
     view.firstRecord = buffer.headRecord;
     view.last = buffer.tail;
     view.lastRecords = buffer.tail == nullptr ? 0 : buffer.tail->records;
+    view.lastTerminators = buffer.tail == nullptr ? 0 : buffer.tail->terminators;
     view.count = buffer.count;
     view.textBytes = buffer.textBytes;
     view.terminators = buffer.terminators;

@@ -17,6 +17,9 @@ struct HistoryView {
     std::uint32_t firstRecord;
     const HistoryChunk* last;
     std::uint32_t lastRecords;  // the records of `last` that the view holds
+    // The "|" of those records: `last` may take more lines, and count theirs,
+    // while the view is read.
+    std::size_t lastTerminators;
     std::uint32_t count;
     std::size_t textBytes;
     std::size_t terminators;
@@ -45,8 +48,10 @@ void retireChunk(HistoryBuffer& buffer, HistoryChunk* chunk);
 // released.
 void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks);
 
-// Calls visit(chunk, from, to) with the records [from, to) of each chunk
-// of the view, oldest first.
+// Calls visit(chunk, from, to, terminators) with the records [from, to) of
+// each chunk of the view, oldest first, and the "|" the chunk held when the
+// view saw it. Of the newest chunk only what the view holds is read: a chunk
+// before it is complete.
 template <typename Visit>
 void forEachChunk(const HistoryView& view, Visit visit)
 {
@@ -54,10 +59,11 @@ void forEachChunk(const HistoryView& view, Visit visit)
         return;
     for (const HistoryChunk* chunk = view.first;; chunk = chunk->next) {
         const std::uint32_t from = chunk == view.first ? view.firstRecord : 0;
-        const std::uint32_t to = chunk == view.last ? view.lastRecords : chunk->records;
-        visit(chunk, from, to);
-        if (chunk == view.last)
+        if (chunk == view.last) {
+            visit(chunk, from, view.lastRecords, view.lastTerminators);
             return;
+        }
+        visit(chunk, from, chunk->records, chunk->terminators);
     }
 }
 
@@ -72,7 +78,8 @@ struct HistoryRecord {
 template <typename Visit>
 void forEachRecord(const HistoryView& view, Visit visit)
 {
-    forEachChunk(view, [&visit](const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to) {
+    forEachChunk(view, [&visit](const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to,
+                                std::size_t) {
         for (std::uint32_t record = from; record != to; ++record) {
             const std::size_t start = recordStart(chunk, record);
             visit(HistoryRecord{chunkBytes(chunk) + start + 1,

@@ -54,11 +54,12 @@ char* copyBytes(char* to, const char* from, std::size_t size)
 
 // The records [from, to) of the chunk, one run of bytes, copied whole unless
 // the chunk holds a "|" to escape.
-char* copyRecords(char* at, const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to)
+char* copyRecords(char* at, const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to,
+                  std::size_t terminators)
 {
     const char* const begin = chunkBytes(chunk) + recordStart(chunk, from);
     const char* const end = chunkBytes(chunk) + recordEnd(chunk, to - 1);
-    if (chunk->terminators == 0)
+    if (terminators == 0)
         return copyBytes(at, begin, static_cast<std::size_t>(end - begin));
     return putEscaped(at, begin, end);
 }
@@ -90,8 +91,9 @@ void writeWholeReply(const HistoryView& view, char* out)
     char* at = copyBytes(out, HEADER_START, length(HEADER_START));
     at = copyBytes(at, digits, writeCount(view.count, digits));
     at = copyBytes(at, HEADER_END, length(HEADER_END));
-    forEachChunk(view, [&at](const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to) {
-        at = copyRecords(at, chunk, from, to);
+    forEachChunk(view, [&at](const HistoryChunk* chunk, std::uint32_t from, std::uint32_t to,
+                             std::size_t terminators) {
+        at = copyRecords(at, chunk, from, to, terminators);
     });
     *at = TERMINATOR;
 }

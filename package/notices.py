@@ -23,6 +23,10 @@ MINGW_FOLDER = re.compile(r"-w64-mingw32/lib(32|64)?/")
 COMPILER_RT_FILES = re.compile(r"^libclang_rt\.")
 
 ARCHIVE_MEMBER = re.compile(r"(\S+\.a)\(([^()\s]+)\)")
+# lld 14's map names an archive's member alone, without the archive. The
+# members dlltool makes for mingw-w64's import libraries are named for the
+# library: its head, its tail and one stub a function.
+LLD_IMPORT_MEMBER = re.compile(r"\slib\w+?(?:_def)?(?:h|t|s\d+)\.o:\(", re.M)
 LOOSE_OBJECT = re.compile(r"(?:^LOAD |\s)(/\S+\.o(?:bj)?)(?::\(|$)", re.M)
 
 
@@ -54,6 +58,8 @@ def runtime_of(path):
 def runtimes_linked(map_text):
     """Every runtime whose code the link map shows linked."""
     found = {runtime_of(path) for path in linked_inputs(map_text)}
+    if LLD_IMPORT_MEMBER.search(map_text):
+        found.add(MINGW)
     found.discard(None)
     return found
 

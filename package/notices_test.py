@@ -68,6 +68,15 @@ LLD = f"""     VMA      LMA     Size Align Out     In      Symbol
 10002010 10002010       40    16         /usr/lib/llvm-14/lib/clang/14/lib/windows/libclang_rt.builtins-i386.a(udivdi3.c.obj):(.text)
 """
 
+# As lld 14 writes it for the clang build's DLL: an archive's member has no
+# archive's name.
+LLD_MEMBERS_ALONE = """Address  Size     Align Out     In      Symbol
+00001000 00001de4  4096 .text
+00001000 0000008d    16         ChatCapture.cpp.obj:(.text$_Z18captureChatMessagePKci)
+00002b90 00000008     4         libmsvcrt_defs01001.o:(.text)
+00002ba8 00000008     4         libkernel32s01541.o:(.text)
+"""
+
 UNKNOWN = """/opt/elsewhere/libfoo.a(foo.o)
                               CMakeFiles/x.dir/objects.a(x.cpp.obj) (foo)
 """
@@ -87,6 +96,7 @@ class NoticesTest(unittest.TestCase):
             ("a GCC start file alone", ONLY_START_FILE, {"gcc-runtime"}),
             ("lld's map", LLD, {"mingw-w64-runtime", "llvm-compiler-rt"}),
             ("nothing of a toolchain", "LOAD libhistory_core.a\n", set()),
+            ("lld 14's map, members named alone", LLD_MEMBERS_ALONE, {"mingw-w64-runtime"}),
         ]
         for shows, map_text, runtimes in cases:
             with self.subTest(shows):
