@@ -597,8 +597,6 @@ struct BufferFigures {
     double wait;
     double waitFloor;
     double idle;  // the longest chat call in as long a window, no reply running
-    double waitShare;  // the longest chat wait over its reply's time
-    double idleShare;  // the same of the idle window
     double stored;          // the first `lines` lines stored
     double memory;          // the same once a reply has been sent
     double evictionGrowth;  // as many again, every one evicting
@@ -647,14 +645,11 @@ bool measureBuffer(const char* dll, std::uint32_t lines, BufferFigures& figures)
     figures.freshFloor =
         medianSeconds(repetitions, [&reply] { allocateAndCopy(reply); }, callsEach) * 1e6;
     figures.warmFloor = warmCopySeconds(reply, repetitions, callsEach) * 1e6;
-    const ChatWait wait = chatWaitDuringReply(say, askHistory, repetitions);
-    figures.wait = wait.longest * 1e6;
-    figures.waitShare = wait.fraction;
+    figures.wait = chatWaitDuringReply(say, askHistory, repetitions).longest * 1e6;
     const double replySeconds = figures.reply / 1e6;
-    const ChatWait idle =
-        chatWaitDuringReply(say, [replySeconds] { spinFor(replySeconds); }, repetitions);
-    figures.idle = idle.longest * 1e6;
-    figures.idleShare = idle.fraction;
+    figures.idle =
+        chatWaitDuringReply(say, [replySeconds] { spinFor(replySeconds); }, repetitions).longest *
+        1e6;
     figures.waitFloor = chatWaitDuringReply(baselineSay,
                                             [&baseline, &reply] { baseline.reply(reply); },
                                             repetitions)
@@ -665,22 +660,21 @@ bool measureBuffer(const char* dll, std::uint32_t lines, BufferFigures& figures)
 
 void printRowHeader()
 {
-    std::printf("%-14s %9s %10s %10s %10s %10s %11s %10s %9s %9s %12s %12s %12s %12s %12s\n",
+    std::printf("%-14s %9s %10s %10s %10s %10s %11s %10s %12s %12s %12s %12s %12s\n",
                 "row", "lines", "replyUs", "freshUs", "warmUs", "waitUs", "waitFloorUs",
-                "idleUs", "waitShare", "idleShare", "storedB", "memoryB", "growthB",
-                "baselineB", "textB");
+                "idleUs", "storedB", "memoryB", "growthB", "baselineB", "textB");
 }
 
 void printRow(const char* name, std::uint32_t lines, const BufferFigures& figures)
 {
     // The floor of the memory: the stored stamps and lines alone.
     const double text = static_cast<double>(lines) * (STAMP_LENGTH + LONG_MESSAGE_LENGTH - 1);
-    std::printf("%-14s %9u %10.2f %10.2f %10.2f %10.2f %11.2f %10.2f %9.4f %9.4f %12.0f %12.0f "
+    std::printf("%-14s %9u %10.2f %10.2f %10.2f %10.2f %11.2f %10.2f %12.0f %12.0f "
                 "%12.0f %12.0f %12.0f\n",
                 name, static_cast<unsigned>(lines), figures.reply, figures.freshFloor,
                 figures.warmFloor, figures.wait, figures.waitFloor, figures.idle,
-                figures.waitShare, figures.idleShare, figures.stored, figures.memory,
-                figures.evictionGrowth, figures.baselineMemory, text);
+                figures.stored, figures.memory, figures.evictionGrowth, figures.baselineMemory,
+                text);
 }
 
 // Buffers of 100 to 1,000,000 lines of 80 bytes, on the DLL as built and, when
