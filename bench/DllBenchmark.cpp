@@ -698,11 +698,18 @@ bool measureBufferSizes(const char* other)
 const std::uint32_t CONCURRENT_LINES = 100000;
 const int OVERLAP_ROUNDS = 7;
 
-// The longest chat call while four threads reply at once over 100,000 lines,
-// beside the longest in a window as long with no reply running: the noise of
-// the machine and of chat itself, which no reply can be asked to beat. The
-// two alternate round by round so that a busy moment falls on both.
-bool measureConcurrentReplies(const Build& build)
+// One build's rounds of chat beside four threads replying at once.
+struct OverlapRounds {
+    std::vector<double> during;
+    std::vector<double> idle;
+    std::vector<double> windows;
+};
+
+// One round on a fresh copy of the build: the longest chat call while four
+// threads reply at once over 100,000 lines, then the longest in a window as
+// long with no reply running, the noise of the machine and of chat itself
+// that no reply can be asked to beat.
+bool overlapRound(const Build& build, std::vector<ChatCall>& calls, OverlapRounds& rounds)
 {
     PluginCopy copy(CONCURRENT_LINES, build.dll);
     if (!startCopy(copy))
@@ -710,25 +717,30 @@ bool measureConcurrentReplies(const Build& build)
     const std::function<void()> say = sayLongLine(copy);
     for (std::uint32_t i = 0; i < CONCURRENT_LINES; ++i)
         say();
-    std::vector<ChatCall> calls;
-    calls.reserve(MOST_CHAT_CALLS);
-    std::vector<double> during;
-    std::vector<double> idle;
-    std::vector<double> windows;
-    for (int r = 0; r < OVERLAP_ROUNDS; ++r) {
-        const ChatRound replies = chatDuring(say, concurrentReplies, calls);
-        const double window = replies.seconds;
-        during.push_back(replies.longest);
-        windows.push_back(window);
-        idle.push_back(chatDuring(say, [window] { spinFor(window); }, calls).longest);
-    }
-    const double longest = median(during);
-    const double quiet = median(idle);
-    print(figureName("overlap", build.name, "window4x5Replies"), median(windows) * 1e3, "ms", 2);
+    const ChatRound replies = chatDuring(say, concurrentReplies, calls);
+    const double window = replies.seconds;
+    rounds.during.push_back(replies.longest);
+    rounds.windows.push_back(window);
+    rounds.idle.push_back(chatDuring(say, [window] { spinFor(window); }, calls).longest);
+    return true;
+}
+
+void printOverlap(const Build& build, const OverlapRounds& rounds)
+{
+    const double longest = median(rounds.during);
+    const double quiet = median(rounds.idle);
+    print(figureName("overlap", build.name, "window4x5Replies"), median(rounds.windows) * 1e3,
+          "ms", 2);
     print(figureName("overlap", build.name, "longestDuring4x5Replies"), longest * 1e6, "us");
     print(figureName("overlap", build.name, "longestIdle"), quiet * 1e6, "us");
     print(figureName("overlap", build.name, "overIdle"), longest / quiet, "ratio", 2);
-    return true;
+    // A stall of the machine lands in some rounds and not others: the spread
+    // tells a build's figure from a busy moment's.
+    const auto [fewest, most] = std::minmax_element(rounds.during.begin(), rounds.during.end());
+    print(figureName("overlap", build.name, "longestDuring4x5Replies.lowest"), *fewest * 1e6,
+          "us");
+    print(figureName("overlap", build.name, "longestDuring4x5Replies.highest"), *most * 1e6,
+          "us");
 }
 
 DWORD WINAPI callOnce(void* context)
@@ -831,9 +843,27 @@ bool measureReply100()
     return measureEachBuild(measureDefaultHistory);
 }
 
+// The builds take turns round by round, each round in a fresh copy and the
+// first to go alternating, so that neither inherits the other's address space
+// every time and a busy moment of the machine falls on both.
 bool measureConcurrent()
 {
-    return measureEachBuild(measureConcurrentReplies);
+    std::vector<Build> builds{{"history.dll", "ours", "baseline"}};
+    if (otherDll != nullptr)
+        builds.push_back({otherDll, "other", "otherBaseline"});
+    std::vector<OverlapRounds> rounds(builds.size());
+    std::vector<ChatCall> calls;
+    calls.reserve(MOST_CHAT_CALLS);
+    for (int r = 0; r < OVERLAP_ROUNDS; ++r) {
+        for (std::size_t turn = 0; turn < builds.size(); ++turn) {
+            const std::size_t b = (turn + static_cast<std::size_t>(r)) % builds.size();
+            if (!overlapRound(builds[b], calls, rounds[b]))
+                return false;
+        }
+    }
+    for (std::size_t b = 0; b < builds.size(); ++b)
+        printOverlap(builds[b], rounds[b]);
+    return true;
 }
 
 bool measureBufferRows()
