@@ -3,18 +3,19 @@
 // 10,000 lines and of the default 100, and how long chat on another thread
 // waits while a long reply is built; then, over buffers of 100 to 1,000,000
 // lines, the reply, that wait, the longest chat call in as long a window with
-// no reply running, and the memory the lines take; then chat while four
-// threads reply at once; last, how long a short chat line waits while 64 MiB
-// lines are stored on another thread. Each figure of ours stands beside a
+// no reply running, and the memory the lines take once a reply has been sent;
+// then chat while four threads reply at once, beside as long a window with no
+// reply running; last, how long a short chat line waits while 64 MiB lines
+// are stored on another thread. Each figure of ours stands beside a
 // baseline of the same platform calls measured in the same run, because the
 // platform's heap and critical sections set their own pace when threads
 // contend (under Wine much more than under Windows). Figures are medians of
 // repeated runs timed with QueryPerformanceCounter.
 //
 // Usage: dll_benchmark [--other=DLL] [group...]
-//   the groups named (see FIGURE_GROUPS), or every one; with --other, the
-//   figures over buffer sizes and of concurrent replies are taken on another
-//   build of the DLL too, beside this program, in the same run.
+//   the groups named (see FIGURE_GROUPS), or every one; with --other, every
+//   group but hugeLine is measured on another build of the DLL too, right
+//   after this one, each beside a floor of its own in the same run.
 
 #include "host/HostRegistry.h"
 #include "host/PluginLibrary.h"
@@ -277,7 +278,7 @@ private:
 
 void print(const char* name, double value, const char* unit, int decimals = 1)
 {
-    std::printf("%-34s %14.*f %s\n", name, decimals, value, unit);
+    std::printf("%-42s %14.*f %s\n", name, decimals, value, unit);
 }
 
 void askHistory()
@@ -371,10 +372,42 @@ DWORD WINAPI chatUntilStopped(void* context)
     return 0;
 }
 
-// The longest onPublicMessage call on another thread that overlaps a reply,
-// in seconds and as a fraction of that reply's time: the medians of the
-// repetitions. Every call the chat thread makes is kept, so that the overlap
-// is judged after the reply from both ends of each call.
+struct ChatRound {
+    double longest;  // the longest overlapping call, seconds
+    double seconds;  // the work's own time
+};
+
+// One round: the longest onPublicMessage call on another thread that overlaps
+// `work`. Every call the chat thread makes is kept, so that the overlap is
+// judged after the work from both ends of each call.
+ChatRound chatDuring(const std::function<void()>& say, const std::function<void()>& work,
+                     std::vector<ChatCall>& calls)
+{
+    calls.clear();
+    ChatRun run{say, calls};
+    const HANDLE chat = CreateThread(nullptr, 0, chatUntilStopped, &run, 0, nullptr);
+    if (chat == nullptr) {
+        std::fprintf(stderr, "dll_benchmark: cannot start a thread\n");
+        std::exit(1);
+    }
+    while (!run.chatting)
+        SwitchToThread();
+    const double start = now();
+    work();
+    const double end = now();
+    run.stop = true;
+    WaitForSingleObject(chat, INFINITE);
+    CloseHandle(chat);
+
+    double longest = 0;
+    for (const ChatCall& call : calls)
+        if (call.start < end && call.end > start)
+            longest = std::max(longest, call.end - call.start);
+    return {longest, end - start};
+}
+
+// The longest chat call overlapping a reply, in seconds and as a fraction of
+// that reply's time: the medians of the repetitions.
 ChatWait chatWaitDuringReply(const std::function<void()>& say,
                              const std::function<void()>& reply,
                              int repetitions = REPLY_REPETITIONS)
@@ -384,28 +417,9 @@ ChatWait chatWaitDuringReply(const std::function<void()>& say,
     std::vector<ChatCall> calls;
     calls.reserve(MOST_CHAT_CALLS);
     for (int r = 0; r < repetitions; ++r) {
-        calls.clear();
-        ChatRun run{say, calls};
-        const HANDLE chat = CreateThread(nullptr, 0, chatUntilStopped, &run, 0, nullptr);
-        if (chat == nullptr) {
-            std::fprintf(stderr, "dll_benchmark: cannot start a thread\n");
-            std::exit(1);
-        }
-        while (!run.chatting)
-            SwitchToThread();
-        const double start = now();
-        reply();
-        const double end = now();
-        run.stop = true;
-        WaitForSingleObject(chat, INFINITE);
-        CloseHandle(chat);
-
-        double longest = 0;
-        for (const ChatCall& call : calls)
-            if (call.start < end && call.end > start)
-                longest = std::max(longest, call.end - call.start);
-        longests.push_back(longest);
-        fractions.push_back(longest / (end - start));
+        const ChatRound round = chatDuring(say, reply, calls);
+        longests.push_back(round.longest);
+        fractions.push_back(round.longest / round.seconds);
     }
     return {median(longests), median(fractions)};
 }
@@ -444,11 +458,43 @@ void concurrentReplies()
         CloseHandle(thread);
 }
 
+// A build of the DLL to measure and the names its figures are printed under:
+// its own, and its floors', measured beside it.
+struct Build {
+    const char* dll;
+    const char* name;   // "ours" or "other"
+    const char* floor;  // "baseline" or "otherBaseline"
+};
+
+std::string figureName(const char* group, const char* build, const char* what = nullptr)
+{
+    std::string name = std::string(group) + "." + build;
+    if (what != nullptr)
+        name += std::string(".") + what;
+    return name;
+}
+
+void print(const std::string& name, double value, const char* unit, int decimals = 1)
+{
+    print(name.c_str(), value, unit, decimals);
+}
+
+// Copies the reply's bytes into a block written before, so that its pages are
+// in: the least any reply could cost.
+double warmCopySeconds(const std::string& reply, int repetitions, int callsEach = 1)
+{
+    std::vector<char> block(reply.size() + 1, '\0');
+    return medianSeconds(repetitions, [&reply, &block] {
+        std::memcpy(block.data(), reply.data(), reply.size() + 1);
+        sink = block[reply.size() / 2];
+    }, callsEach);
+}
+
 // A buffer of 10,000 lines: chat throughput, the long reply, and chat while
 // it is built.
-bool measureLongHistory()
+bool measureLongHistory(const Build& build)
 {
-    PluginCopy copy(STORED_LINES, "history.dll");
+    PluginCopy copy(STORED_LINES, build.dll);
     if (!startCopy(copy))
         return false;
     const OnPublicMessageFunction onPublicMessage = copy.plugin.onPublicMessage;
@@ -463,39 +509,35 @@ bool measureLongHistory()
     for (std::uint32_t i = 0; i < STORED_LINES; ++i)
         baselineSay();
 
-    print("chat.ours.threads1", throughput(1, say), "lines/s");
-    print("chat.baseline.threads1", throughput(1, baselineSay), "lines/s");
-    print("chat.ours.threads8", throughput(8, say), "lines/s");
-    print("chat.baseline.threads8", throughput(8, baselineSay), "lines/s");
+    print(figureName("chat", build.name, "threads1"), throughput(1, say), "lines/s");
+    print(figureName("chat", build.floor, "threads1"), throughput(1, baselineSay), "lines/s");
+    print(figureName("chat", build.name, "threads8"), throughput(8, say), "lines/s");
+    print(figureName("chat", build.floor, "threads8"), throughput(8, baselineSay), "lines/s");
 
     std::string reply;
     if (!replyOf(STORED_LINES, reply))
         return false;
-    print("reply.bytes", static_cast<double>(reply.size()), "bytes");
-    print("reply.ours", medianSeconds(REPLY_REPETITIONS, askHistory) * 1e6, "us");
-    print("reply.baseline.allocAndCopy",
-          medianSeconds(REPLY_REPETITIONS, [&reply] { allocateAndCopy(reply); }) * 1e6, "us");
-    // The same bytes into a block already there: no page faults.
-    std::string target(reply.size(), '\0');
-    print("reply.baseline.memcpy", medianSeconds(REPLY_REPETITIONS, [&reply, &target] {
-              std::memcpy(&target[0], reply.data(), reply.size());
-              sink = target[target.size() / 2];
-          }) * 1e6,
+    print(figureName("reply", build.name, "bytes"), static_cast<double>(reply.size()), "bytes");
+    print(figureName("reply", build.name), medianSeconds(REPLY_REPETITIONS, askHistory) * 1e6,
           "us");
+    print(figureName("reply", build.floor, "allocAndCopy"),
+          medianSeconds(REPLY_REPETITIONS, [&reply] { allocateAndCopy(reply); }) * 1e6, "us");
+    print(figureName("reply", build.floor, "memcpy"),
+          warmCopySeconds(reply, REPLY_REPETITIONS) * 1e6, "us");
     const ChatWait wait = chatWaitDuringReply(say, askHistory);
-    print("chat.ours.longestWaitDuringReply", wait.longest * 1e6, "us");
-    print("chat.ours.waitDuringReply", wait.fraction, "fraction", 3);
+    print(figureName("chat", build.name, "longestWaitDuringReply"), wait.longest * 1e6, "us");
+    print(figureName("chat", build.name, "waitDuringReply"), wait.fraction, "fraction", 3);
     const ChatWait floor =
         chatWaitDuringReply(baselineSay, [&baseline, &reply] { baseline.reply(reply); });
-    print("chat.baseline.longestWaitDuringReply", floor.longest * 1e6, "us");
-    print("chat.baseline.waitDuringReply", floor.fraction, "fraction", 3);
+    print(figureName("chat", build.floor, "longestWaitDuringReply"), floor.longest * 1e6, "us");
+    print(figureName("chat", build.floor, "waitDuringReply"), floor.fraction, "fraction", 3);
     return true;
 }
 
 // The default buffer of 100 lines: the reply most users get.
-bool measureDefaultHistory()
+bool measureDefaultHistory(const Build& build)
 {
-    PluginCopy copy(DEFAULT_LINES, "history.dll");
+    PluginCopy copy(DEFAULT_LINES, build.dll);
     if (!startCopy(copy))
         return false;
     for (std::uint32_t i = 0; i < DEFAULT_LINES; ++i)
@@ -503,15 +545,18 @@ bool measureDefaultHistory()
     std::string reply;
     if (!replyOf(DEFAULT_LINES, reply))
         return false;
-    print("reply100.bytes", static_cast<double>(reply.size()), "bytes");
-    print("reply100.ours",
+    print(figureName("reply100", build.name, "bytes"), static_cast<double>(reply.size()),
+          "bytes");
+    print(figureName("reply100", build.name),
           medianSeconds(REPLY_REPETITIONS, askHistory, SHORT_REPLIES_PER_REPETITION) * 1e6, "us",
           3);
-    print("reply100.baseline.allocAndCopy",
+    print(figureName("reply100", build.floor, "allocAndCopy"),
           medianSeconds(REPLY_REPETITIONS, [&reply] { allocateAndCopy(reply); },
                         SHORT_REPLIES_PER_REPETITION) *
               1e6,
           "us", 3);
+    print(figureName("reply100", build.floor, "memcpy"),
+          warmCopySeconds(reply, REPLY_REPETITIONS, SHORT_REPLIES_PER_REPETITION) * 1e6, "us", 3);
     return true;
 }
 
@@ -547,11 +592,13 @@ double committedBy(std::uint32_t lines, const std::function<void()>& say)
 // bytes.
 struct BufferFigures {
     double reply;
-    double replyFloor;
+    double freshFloor;  // a new block of the reply's size, one copy, freed
+    double warmFloor;   // one copy into a block written before
     double wait;
     double waitFloor;
     double idle;  // the longest chat call in as long a window, no reply running
-    double memory;          // the first `lines` lines stored
+    double stored;          // the first `lines` lines stored
+    double memory;          // the same once a reply has been sent
     double evictionGrowth;  // as many again, every one evicting
     double baselineMemory;
 };
@@ -574,7 +621,14 @@ bool measureBuffer(const char* dll, std::uint32_t lines, BufferFigures& figures)
     if (!startCopy(copy))
         return false;
     const std::function<void()> say = sayLongLine(copy);
-    figures.memory = committedBy(lines, say);
+    const double empty = committedPrivateBytes();
+    for (std::uint32_t i = 0; i < lines; ++i)
+        say();
+    figures.stored = committedPrivateBytes() - empty;
+    // The host keeps nothing of this reply: whatever stays committed is the
+    // DLL's, such as a block it keeps for the next reply.
+    askHistory();
+    figures.memory = committedPrivateBytes() - empty;
     figures.evictionGrowth = committedBy(lines, say);
     BaselineStore baseline(lines);
     const auto baselineSay = [&baseline] {
@@ -588,8 +642,9 @@ bool measureBuffer(const char* dll, std::uint32_t lines, BufferFigures& figures)
     const int repetitions = repetitionsFor(lines);
     const int callsEach = callsEachFor(lines);
     figures.reply = medianSeconds(repetitions, askHistory, callsEach) * 1e6;
-    figures.replyFloor =
+    figures.freshFloor =
         medianSeconds(repetitions, [&reply] { allocateAndCopy(reply); }, callsEach) * 1e6;
+    figures.warmFloor = warmCopySeconds(reply, repetitions, callsEach) * 1e6;
     figures.wait = chatWaitDuringReply(say, askHistory, repetitions).longest * 1e6;
     const double replySeconds = figures.reply / 1e6;
     figures.idle =
@@ -605,19 +660,21 @@ bool measureBuffer(const char* dll, std::uint32_t lines, BufferFigures& figures)
 
 void printRowHeader()
 {
-    std::printf("%-14s %9s %10s %10s %10s %10s %10s %12s %12s %12s %12s\n", "row", "lines",
-                "replyUs", "floorUs", "waitUs", "floorUs", "idleUs", "memoryB", "growthB",
-                "baselineB", "textB");
+    std::printf("%-14s %9s %10s %10s %10s %10s %11s %10s %12s %12s %12s %12s %12s\n",
+                "row", "lines", "replyUs", "freshUs", "warmUs", "waitUs", "waitFloorUs",
+                "idleUs", "storedB", "memoryB", "growthB", "baselineB", "textB");
 }
 
 void printRow(const char* name, std::uint32_t lines, const BufferFigures& figures)
 {
     // The floor of the memory: the stored stamps and lines alone.
     const double text = static_cast<double>(lines) * (STAMP_LENGTH + LONG_MESSAGE_LENGTH - 1);
-    std::printf("%-14s %9u %10.2f %10.2f %10.2f %10.2f %10.2f %12.0f %12.0f %12.0f %12.0f\n",
-                name, static_cast<unsigned>(lines), figures.reply, figures.replyFloor,
-                figures.wait, figures.waitFloor, figures.idle, figures.memory,
-                figures.evictionGrowth, figures.baselineMemory, text);
+    std::printf("%-14s %9u %10.2f %10.2f %10.2f %10.2f %11.2f %10.2f %12.0f %12.0f "
+                "%12.0f %12.0f %12.0f\n",
+                name, static_cast<unsigned>(lines), figures.reply, figures.freshFloor,
+                figures.warmFloor, figures.wait, figures.waitFloor, figures.idle,
+                figures.stored, figures.memory, figures.evictionGrowth, figures.baselineMemory,
+                text);
 }
 
 // Buffers of 100 to 1,000,000 lines of 80 bytes, on the DLL as built and, when
@@ -639,19 +696,51 @@ bool measureBufferSizes(const char* other)
 }
 
 const std::uint32_t CONCURRENT_LINES = 100000;
+const int OVERLAP_ROUNDS = 7;
 
-// The longest chat call while four threads reply at once over 100,000 lines.
-bool measureConcurrentReplies(const char* dll, const char* row)
+// One build's rounds of chat beside four threads replying at once.
+struct OverlapRounds {
+    std::vector<double> during;
+    std::vector<double> idle;
+    std::vector<double> windows;
+};
+
+// One round on a fresh copy of the build: the longest chat call while four
+// threads reply at once over 100,000 lines, then the longest in a window as
+// long with no reply running, the noise of the machine and of chat itself
+// that no reply can be asked to beat.
+bool overlapRound(const Build& build, std::vector<ChatCall>& calls, OverlapRounds& rounds)
 {
-    PluginCopy copy(CONCURRENT_LINES, dll);
+    PluginCopy copy(CONCURRENT_LINES, build.dll);
     if (!startCopy(copy))
         return false;
     const std::function<void()> say = sayLongLine(copy);
     for (std::uint32_t i = 0; i < CONCURRENT_LINES; ++i)
         say();
-    const ChatWait wait = chatWaitDuringReply(say, concurrentReplies, 9);
-    std::printf("%-34s %14.1f us\n", row, wait.longest * 1e6);
+    const ChatRound replies = chatDuring(say, concurrentReplies, calls);
+    const double window = replies.seconds;
+    rounds.during.push_back(replies.longest);
+    rounds.windows.push_back(window);
+    rounds.idle.push_back(chatDuring(say, [window] { spinFor(window); }, calls).longest);
     return true;
+}
+
+void printOverlap(const Build& build, const OverlapRounds& rounds)
+{
+    const double longest = median(rounds.during);
+    const double quiet = median(rounds.idle);
+    print(figureName("overlap", build.name, "window4x5Replies"), median(rounds.windows) * 1e3,
+          "ms", 2);
+    print(figureName("overlap", build.name, "longestDuring4x5Replies"), longest * 1e6, "us");
+    print(figureName("overlap", build.name, "longestIdle"), quiet * 1e6, "us");
+    print(figureName("overlap", build.name, "overIdle"), longest / quiet, "ratio", 2);
+    // A stall of the machine lands in some rounds and not others: the spread
+    // tells a build's figure from a busy moment's.
+    const auto [fewest, most] = std::minmax_element(rounds.during.begin(), rounds.during.end());
+    print(figureName("overlap", build.name, "longestDuring4x5Replies.lowest"), *fewest * 1e6,
+          "us");
+    print(figureName("overlap", build.name, "longestDuring4x5Replies.highest"), *most * 1e6,
+          "us");
 }
 
 DWORD WINAPI callOnce(void* context)
@@ -737,11 +826,44 @@ bool measureHugeLines()
 // Another build of the DLL, measured beside this one; null for none.
 const char* otherDll = nullptr;
 
+// This build, then the other when there is one, each with floors of its own.
+bool measureEachBuild(bool (*measure)(const Build&))
+{
+    return measure({"history.dll", "ours", "baseline"}) &&
+           (otherDll == nullptr || measure({otherDll, "other", "otherBaseline"}));
+}
+
+bool measureChat()
+{
+    return measureEachBuild(measureLongHistory);
+}
+
+bool measureReply100()
+{
+    return measureEachBuild(measureDefaultHistory);
+}
+
+// The builds take turns round by round, each round in a fresh copy and the
+// first to go alternating, so that neither inherits the other's address space
+// every time and a busy moment of the machine falls on both.
 bool measureConcurrent()
 {
-    return measureConcurrentReplies("history.dll", "chat.ours.waitDuring4x5Replies") &&
-           (otherDll == nullptr ||
-            measureConcurrentReplies(otherDll, "chat.other.waitDuring4x5Replies"));
+    std::vector<Build> builds{{"history.dll", "ours", "baseline"}};
+    if (otherDll != nullptr)
+        builds.push_back({otherDll, "other", "otherBaseline"});
+    std::vector<OverlapRounds> rounds(builds.size());
+    std::vector<ChatCall> calls;
+    calls.reserve(MOST_CHAT_CALLS);
+    for (int r = 0; r < OVERLAP_ROUNDS; ++r) {
+        for (std::size_t turn = 0; turn < builds.size(); ++turn) {
+            const std::size_t b = (turn + static_cast<std::size_t>(r)) % builds.size();
+            if (!overlapRound(builds[b], calls, rounds[b]))
+                return false;
+        }
+    }
+    for (std::size_t b = 0; b < builds.size(); ++b)
+        printOverlap(builds[b], rounds[b]);
+    return true;
 }
 
 bool measureBufferRows()
@@ -753,8 +875,8 @@ bool measureBufferRows()
 const struct {
     const char* name;
     bool (*measure)();
-} FIGURE_GROUPS[] = {{"chat", measureLongHistory},
-                     {"reply100", measureDefaultHistory},
+} FIGURE_GROUPS[] = {{"chat", measureChat},
+                     {"reply100", measureReply100},
                      {"concurrent", measureConcurrent},
                      {"buffers", measureBufferRows},
                      {"hugeLine", measureHugeLines}};
@@ -788,7 +910,7 @@ int main(int argc, char** argv)
         if (isOption(argv[i]))
             otherDll = argv[i] + sizeof OTHER_OPTION - 1;
     }
-    std::printf("%-34s %14s %s\n", "figure", "median", "unit");
+    std::printf("%-42s %14s %s\n", "figure", "median", "unit");
     for (const auto& group : FIGURE_GROUPS) {
         if (named(group.name, argc, argv) && !group.measure())
             return 1;

@@ -2,15 +2,15 @@
 scripts/bench.sh leaves behind.
 
 Usage: ratios.py buffer.json            the buffer's medians alone
-       ratios.py buffer.json dll.txt    every ratio and its target"""
+       ratios.py buffer.json dll.txt    every ratio and its target
+       ratios.py dll.txt                the DLL's table alone: each figure beside
+                                        its floor, this build and the other"""
 
 import sys
 
-from results import dll_results, median_of, buffer_medians
+from results import dll_results, buffer_medians
 
 STAMP_AND_LINE = 26 + 80
-MEMORY_LINES = 100000
-ROUTINE_LINES = 10000
 
 
 def show(label, value, target=None, met=None):
@@ -41,93 +41,186 @@ def buffer_ratios(buffer):
          buffer["naiveSetCapacity_trim/iterations:30"] / buffer["setCapacity_trim/iterations:30"])
 
 
-def chat_ratios(dll):
-    ours = dll["chat.ours.threads8"] / dll["chat.ours.threads1"]
-    platform = dll["chat.baseline.threads8"] / dll["chat.baseline.threads1"]
-    show("DLL chat, 8 threads / 1 thread, ours", ours)
-    show("DLL chat, 8 threads / 1 thread, platform baseline", platform)
-    show("DLL chat scaling, ours / platform baseline", ours / platform,
-         ">= 1 (no worse)", ours / platform >= 1)
-    show("DLL chat, 1 thread, ours / platform baseline",
-         dll["chat.ours.threads1"] / dll["chat.baseline.threads1"])
+# The DLL's figures, each beside its floor from the same run, for this build
+# and for the other one the run measured beside it. A row is its label, the
+# unit of its value and floor, a function of (figures, rows, build) giving the
+# two, whether its result is their ratio or the value less the floor, and its
+# target as a text and a test of the value and the result.
+BUILDS = {"ours": "baseline", "other": "otherBaseline"}
 
 
-def reply_ratios(dll, rows):
-    reply = dll["reply.ours"] / dll["reply.baseline.allocAndCopy"]
-    show("DLL reply, 10000 lines after chat / new block and copy", reply, "<= 1.2", reply <= 1.2)
-    show("DLL reply, 10000 lines after chat / memcpy",
-         dll["reply.ours"] / dll["reply.baseline.memcpy"])
-    for row in rows["sweep"]:
-        ratio = row["replyUs"] / row["replyFloorUs"]
-        target = ("<= 1.1", ratio <= 1.1) if row["lines"] == ROUTINE_LINES else ()
-        show(f'DLL reply, {row["lines"]:.0f} 80-byte lines / new block and copy', ratio,
-             *target)
-    short = dll["reply100.ours"]
-    show("DLL reply, 100 lines, microseconds a reply", short, "<= 0.35", short <= 0.35)
-    show("DLL reply, 100 lines / new block and copy",
-         short / dll["reply100.baseline.allocAndCopy"])
+def sweep_row(rows, build, lines):
+    name = "sweep" if build == "ours" else "sweep.other"
+    return next((row for row in rows.get(name, []) if row["lines"] == lines), None)
 
 
-def wait_ratios(dll, rows):
-    fraction = dll["chat.ours.waitDuringReply"]
-    show("DLL longest chat wait during a 10000-line reply, against the reply's time", fraction,
-         "<= 0.06", fraction <= 0.06)
-    show("the same at the platform floor", dll["chat.baseline.waitDuringReply"])
-    for row in rows["sweep"]:
-        ratio = row["waitUs"] / row["idleUs"]
-        target = ("<= 2", ratio <= 2) if row["lines"] == 1000000 else ()
-        show(f'DLL longest chat wait, {row["lines"]:.0f} 80-byte lines / idle window', ratio,
-             *target)
-    show("four threads x 5 replies, 100000 lines: longest chat wait, us",
-         dll["chat.ours.waitDuring4x5Replies"])
+def from_figures(value, floor):
+    """Two single figures, named with {b} for the build's name and {f} for its
+    floors'."""
+    def get(dll, rows, build):
+        names = [name.format(b=build, f=BUILDS[build]) for name in (value, floor)]
+        return None if any(name not in dll for name in names) else tuple(dll[n] for n in names)
+    return get
 
 
-def memory_ratios(rows):
-    row = next(row for row in rows["sweep"] if row["lines"] == MEMORY_LINES)
-    per_line = row["memoryB"] / MEMORY_LINES
-    over = per_line - STAMP_AND_LINE
-    show(f"committed bytes a stored line costs, {MEMORY_LINES} 80-byte lines", per_line)
-    show("  over its stamp and line (106 bytes)", over, "<= 8", over <= 8)
-    show(f"  the platform baseline's block, over stamp and line",
-         row["baselineB"] / MEMORY_LINES - STAMP_AND_LINE)
-    growth = row["growthB"]
-    show(f"bytes committed while {MEMORY_LINES} more lines evict as many", growth, "0",
-         growth == 0)
+def from_sweep(lines, value, floor):
+    def get(dll, rows, build):
+        row = sweep_row(rows, build, lines)
+        return (row[value], row[floor]) if row else None
+    return get
 
 
-def before_after(dll, rows):
-    """The same figures on another build of the DLL, when the run had one."""
-    if "sweep.other" not in rows:
-        return
-    for ours, other in zip(rows["sweep"], rows["sweep.other"]):
-        lines = f'{ours["lines"]:.0f}'
-        show(f"{lines} lines: reply, other build / this one", other["replyUs"] / ours["replyUs"])
-        show(f"{lines} lines: longest chat wait, other build / this one",
-             other["waitUs"] / ours["waitUs"])
-    show("four threads x 5 replies, 100000 lines: longest chat wait, other build, us",
-         dll["chat.other.waitDuring4x5Replies"])
+def memory_per_line(lines, column):
+    def get(dll, rows, build):
+        row = sweep_row(rows, build, lines)
+        return (row[column] / lines, STAMP_AND_LINE) if row else None
+    return get
 
 
-def huge_line_ratios(dll):
-    beyond = dll["hugeLine.waitBeyondEviction"]
-    show("DLL longest short call beside 64 MiB stores, less an eviction / a store", beyond,
-         "<= 0.1", beyond <= 0.1)
+def chat_scaling(dll, rows, build):
+    names = [f"chat.{who}.threads{n}" for who in (build, BUILDS[build]) for n in (8, 1)]
+    if any(name not in dll for name in names):
+        return None
+    ours8, ours1, floor8, floor1 = (dll[name] for name in names)
+    return (ours8 / ours1, floor8 / floor1)
+
+
+def eviction_growth(lines):
+    def get(dll, rows, build):
+        row = sweep_row(rows, build, lines)
+        return (row["growthB"], 0) if row else None
+    return get
+
+
+def native_append(buffer):
+    def get(dll, rows, build):
+        if build != "ours" or buffer is None:
+            return None
+        return (buffer["appendLine_full/100000"] * 1e9, buffer["appendLine_full/100"] * 1e9)
+    return get
+
+
+def huge_line(dll, rows, build):
+    names = ("hugeLine.longestShortCall", "hugeLine.longestEvictingCall", "hugeLine.store")
+    if build != "ours" or any(name not in dll for name in names):
+        return None
+    call, evicting, store = (dll[name] for name in names)
+    return (call - evicting, store)
+
+
+def at_most(limit, unit=""):
+    """A target on the result, or with a unit on the value itself."""
+    if unit:
+        return (f"value <= {limit} {unit}", lambda value, result: value <= limit)
+    return (f"<= {limit}", lambda value, result: result <= limit)
+
+
+def table_rows(buffer):
+    ratio, over = "ratio", "over"
+    rows = [
+        ("overlap: longest chat, 4 threads x 5 replies, 100,000 lines / idle", "us",
+         from_figures("overlap.{b}.longestDuring4x5Replies", "overlap.{b}.longestIdle"), ratio,
+         None),
+    ]
+    for lines, target in ((10000, at_most(1.1)), (100000, None), (1000000, None)):
+        rows.append((f"reply, {lines:,} 80-byte lines / fresh block, copy, free", "us",
+                     from_sweep(lines, "replyUs", "freshUs"), ratio, target))
+        rows.append((f"reply, {lines:,} 80-byte lines / copy into a warm block", "us",
+                     from_sweep(lines, "replyUs", "warmUs"), ratio, None))
+    rows += [
+        ("reply, 10,000 53-byte lines after chat / fresh block", "us",
+         from_figures("reply.{b}", "reply.{f}.allocAndCopy"), ratio, at_most(1.2)),
+        ("reply, 10,000 53-byte lines after chat / warm block", "us",
+         from_figures("reply.{b}", "reply.{f}.memcpy"), ratio, None),
+        ("reply, 100 53-byte lines / fresh block", "us",
+         from_figures("reply100.{b}", "reply100.{f}.allocAndCopy"), ratio, at_most(0.35, "us")),
+        ("reply, 100 53-byte lines / warm block", "us",
+         from_figures("reply100.{b}", "reply100.{f}.memcpy"), ratio, None),
+    ]
+    for lines in (100000, 1000000):
+        rows.append((f"memory a line, {lines:,} lines, a reply sent / stamp+text", "B",
+                     memory_per_line(lines, "memoryB"), over, at_most(8)))
+        rows.append((f"memory a line, {lines:,} lines, before any reply / stamp+text", "B",
+                     memory_per_line(lines, "storedB"), over, None))
+        rows.append((f"committed while {lines:,} more lines evict / nothing", "B",
+                     eviction_growth(lines), over, None))
+    rows += [
+        ("longest chat / 10,000 53-byte-line reply after chat (share)", "us",
+         from_figures("chat.{b}.longestWaitDuringReply", "reply.{b}"), ratio, at_most(0.06)),
+        ("longest chat, that reply / its copy under the lock", "us",
+         from_figures("chat.{b}.longestWaitDuringReply", "chat.{f}.longestWaitDuringReply"), ratio, None),
+    ]
+    for lines in (10000, 100000):
+        rows.append((f"longest chat / the reply, {lines:,} 80-byte lines (share)", "us",
+                     from_sweep(lines, "waitUs", "replyUs"), ratio, at_most(0.06)))
+    for lines in (10000, 100000, 1000000):
+        rows.append((f"longest chat during a reply / idle window, {lines:,} lines", "us",
+                     from_sweep(lines, "waitUs", "idleUs"), ratio,
+                     at_most(2) if lines == 1000000 else None))
+    rows += [
+        ("chat, 1 thread / platform baseline", "lines/s",
+         from_figures("chat.{b}.threads1", "chat.{f}.threads1"), ratio, None),
+        ("chat, 8 threads / 1 thread, beside the baseline's", "x",
+         chat_scaling, ratio, (">= 1", lambda value, result: result >= 1)),
+        ("append at capacity 100,000 / at 100 (native)", "ns",
+         native_append(buffer), ratio, at_most(1.2)),
+        ("64 MiB stores: longest short call less an eviction / a store", "ms",
+         huge_line, ratio, at_most(0.1)),
+    ]
+    return rows
+
+
+def number(value):
+    if value == 0:
+        return "0"
+    if abs(value) >= 1000:
+        return f"{value:,.0f}"
+    if abs(value) >= 10:
+        return f"{value:.1f}"
+    if abs(value) >= 1:
+        return f"{value:.2f}"
+    return f"{value:.3f}"
+
+
+def dll_table(dll, rows, buffer=None):
+    builds = ["ours"] + (["other"] if "sweep.other" in rows or any(
+        name.split(".")[1:2] == ["other"] for name in dll) else [])
+    heads = {"ours": "this build", "other": "other build"}
+    print(f'{"figure":<66} {"unit":>7}', end="")
+    for build in builds:
+        print(f' | {heads[build] + ": value":>20} {"floor":>11} {"result":>8}', end="")
+    print(" | target")
+    for label, unit, get, kind, target in table_rows(buffer):
+        print(f"{label:<66} {unit:>7}", end="")
+        verdicts = []
+        for build in builds:
+            try:
+                got = get(dll, rows, build)
+            except KeyError:  # results of an older benchmark, without the column
+                got = None
+            if got is None or kind == "ratio" and got[1] == 0:
+                print(f' | {"-":>20} {"-":>11} {"-":>8}', end="")
+                continue
+            value, floor = got
+            result = value / floor if kind == "ratio" else value - floor
+            print(f" | {number(value):>20} {number(floor):>11} {number(result):>8}", end="")
+            if target:
+                verdicts.append("met" if target[1](value, result) else "MISSED")
+        print(f' | {target[0]} {" / ".join(verdicts)}'.rstrip() if target else " |")
 
 
 def main():
+    if len(sys.argv) == 2 and not sys.argv[1].endswith(".json"):
+        dll_table(*dll_results(sys.argv[1]))
+        return
     listed, buffer = buffer_medians(sys.argv[1])
     if len(sys.argv) == 2:
         for name, time, unit in listed:
             print(f"{name:<40} {time:>12.3f} {unit}")
         return
-    dll, rows = dll_results(sys.argv[2])
     buffer_ratios(buffer)
-    chat_ratios(dll)
-    reply_ratios(dll, rows)
-    wait_ratios(dll, rows)
-    memory_ratios(rows)
-    before_after(dll, rows)
-    huge_line_ratios(dll)
+    print()
+    dll_table(*dll_results(sys.argv[2]), buffer)
 
 
 if __name__ == "__main__":

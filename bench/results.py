@@ -28,11 +28,7 @@ def dll_results(path):
         elif fields and fields[0] == "row":
             columns = fields[1:]
         elif columns and len(fields) == len(columns) + 1:
-            values = dict(zip(columns, map(float, fields[1:])))
-            # Both time columns of a kind are named floorUs; tell them apart.
-            values["replyFloorUs"], values["waitFloorUs"] = (
-                float(fields[1 + i]) for i, name in enumerate(columns) if name == "floorUs")
-            rows.setdefault(fields[0], []).append(values)
+            rows.setdefault(fields[0], []).append(dict(zip(columns, map(float, fields[1:]))))
     return figures, rows
 
 

@@ -5,7 +5,8 @@
 # but never runs them.
 #
 # Usage: scripts/bench.sh [repetitions] [other.dll]   (default 9; another
-# build of history.dll, measured beside this one over the buffer sizes)
+# build of history.dll, measured beside this one in the same run: every
+# figure but the 64 MiB lines, each beside floors of its own)
 # Run nothing else that loads the DLL meanwhile: it takes the instance mutex.
 set -euo pipefail
 cd "$(dirname "$0")/.."
