@@ -52,17 +52,17 @@ void retireChunk(HistoryBuffer& buffer, HistoryChunk* chunk)
     static_cast<void>(buffer);
     releaseBytes(chunk);
 #else
-    ChunkList alone;
-    pushChunk(alone, chunk);
 #if defined(HISTORY_CHECK_STOCK_AT_ONCE)
     const bool viewsOpen = false;
 #else
     const bool viewsOpen = buffer.newestView != nullptr;
 #endif
     if (viewsOpen)
-        appendChunks(buffer.newestView->held, alone);
+        pushChunk(buffer.newestView->held, chunk);
+    else if (isOwnChunk(chunk))
+        pushChunk(buffer.released, chunk);
     else
-        recycleChunks(buffer, alone);
+        stockChunk(buffer, chunk);
 #endif
 }
 

@@ -1,17 +1,30 @@
 #include "Terminator.h"
 
-#include <algorithm>
 #include <cstring>
+
+namespace {
+
+// The next "|" in [begin, end), or end.
+const char* nextTerminator(const char* begin, const char* end)
+{
+    const void* const found = std::memchr(begin, TERMINATOR, static_cast<std::size_t>(end - begin));
+    return found == nullptr ? end : static_cast<const char*>(found);
+}
+
+}  // namespace
 
 std::size_t countTerminators(const char* begin, const char* end)
 {
-    return static_cast<std::size_t>(std::count(begin, end, TERMINATOR));
+    std::size_t count = 0;
+    for (const char* at = nextTerminator(begin, end); at != end; at = nextTerminator(at + 1, end))
+        ++count;
+    return count;
 }
 
 char* putEscaped(char* at, const char* begin, const char* end)
 {
-    for (const char* terminator = std::find(begin, end, TERMINATOR); terminator != end;
-         terminator = std::find(begin, end, TERMINATOR)) {
+    for (const char* terminator = nextTerminator(begin, end); terminator != end;
+         terminator = nextTerminator(begin, end)) {
         std::memcpy(at, begin, static_cast<std::size_t>(terminator - begin));
         at += terminator - begin;
         std::memcpy(at, ESCAPED_TERMINATOR, ESCAPED_TERMINATOR_SIZE);

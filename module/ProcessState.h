@@ -59,13 +59,8 @@ extern ProcessState processState;
 // released under it: freeing a long line's chunk takes long.
 class HistoryLockGuard {
 public:
-    HistoryLockGuard() { EnterCriticalSection(&processState.historyLock); }
-    ~HistoryLockGuard()
-    {
-        ChunkList released = takeReleased(processState.historyBuffer);
-        LeaveCriticalSection(&processState.historyLock);
-        releaseChunks(released);
-    }
+    HistoryLockGuard();
+    ~HistoryLockGuard();
     HistoryLockGuard(const HistoryLockGuard&) = delete;
     HistoryLockGuard& operator=(const HistoryLockGuard&) = delete;
 };
