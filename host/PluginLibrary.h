@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/PluginApi.h"
+#include "abi/PluginApi.h"
 
 #include <windows.h>
 

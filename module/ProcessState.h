@@ -9,7 +9,7 @@
 
 #include "history/HistoryBuffer.h"
 #include "history/ReplyBlock.h"
-#include "plugin/PluginApi.h"
+#include "abi/PluginApi.h"
 
 #include <windows.h>
 

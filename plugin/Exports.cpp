@@ -1,9 +1,10 @@
 // Everything the host calls: by name, and the command handler it was given.
 // Each hands the work to the code that does it.
 
+#include "Exports.h"
+
 #include "ChatCapture.h"
 #include "HistoryReply.h"
-#include "PluginApi.h"
 #include "PluginStartup.h"
 
 #include "module/ProcessState.h"

@@ -1,5 +1,7 @@
 #include "PluginStartup.h"
 
+#include "Exports.h"
+
 #include "module/ProcessState.h"
 
 #include "ProductTexts.h"

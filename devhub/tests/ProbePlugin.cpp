@@ -3,7 +3,7 @@
 // reference, whether its user is still there or not, as
 // "<Probe> heard: " + the message as the plugin got it.
 
-#include "plugin/PluginApi.h"
+#include "abi/PluginApi.h"
 
 #include <string>
 

@@ -5,6 +5,7 @@
 // host whose table the plugin takes as it is.
 
 #include "module/ProcessState.h"
+#include "plugin/Exports.h"
 #include "plugin/PluginStartup.h"
 
 #include "tests/support/FakeHost.h"

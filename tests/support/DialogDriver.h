@@ -5,7 +5,7 @@
 // Escape, a click and the close box produce. Every wait is bounded, so a
 // dialog that misbehaves fails its test instead of hanging it.
 
-#include "plugin/PluginApi.h"
+#include "abi/PluginApi.h"
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
 
 #include "ModuleImports.h"
 
-#include "plugin/PluginApi.h"
+#include "abi/PluginApi.h"
 
 #include <windows.h>
 

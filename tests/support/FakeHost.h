@@ -5,7 +5,7 @@
 // every call and answers what the test asks of it; a hook lets a test act, or
 // check each reply, inside SendTo.
 
-#include "plugin/PluginApi.h"
+#include "abi/PluginApi.h"
 #include "tests/support/TestValues.h"
 
 #include <functional>
