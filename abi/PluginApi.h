@@ -49,8 +49,7 @@ using RegisterCommandFunction = std::int32_t(PLUGIN_CALL*)(const char* word,
                                                            CommandHandler handler);
 // "RegisterHelpString": a two-letter language code, the help line and 0.
 using RegisterHelpStringFunction = std::int32_t(PLUGIN_CALL*)(const char* language,
-                                                              const char* line,
-                                                              std::int32_t zero);
+                                                              const char* line, std::int32_t zero);
 
 // The three host functions by the names above: what a host's resolver hands
 // out, and what the plugin keeps of them from InitPlugin until it is unloaded.

@@ -251,12 +251,10 @@ public:
 
     bool load()
     {
-        if (!CopyFileA((programFolder() + "\\" + dll_).c_str(), file("history.dll").c_str(),
-                       FALSE))
+        if (!CopyFileA((programFolder() + "\\" + dll_).c_str(), file("history.dll").c_str(), FALSE))
             return false;
-        const HANDLE settings = CreateFileA(file("history.ini").c_str(), GENERIC_WRITE, 0,
-                                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                            nullptr);
+        const HANDLE settings = CreateFileA(file("history.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (settings == INVALID_HANDLE_VALUE)
             return false;
         DWORD written = 0;
@@ -348,7 +346,7 @@ struct ChatCall {
 };
 
 struct ChatWait {
-    double longest;   // seconds
+    double longest;  // seconds
     double fraction;  // of the reply's time
 };
 
@@ -408,8 +406,7 @@ ChatRound chatDuring(const std::function<void()>& say, const std::function<void(
 
 // The longest chat call overlapping a reply, in seconds and as a fraction of
 // that reply's time: the medians of the repetitions.
-ChatWait chatWaitDuringReply(const std::function<void()>& say,
-                             const std::function<void()>& reply,
+ChatWait chatWaitDuringReply(const std::function<void()>& say, const std::function<void()>& reply,
                              int repetitions = REPLY_REPETITIONS)
 {
     std::vector<double> longests;
@@ -428,8 +425,7 @@ ChatWait chatWaitDuringReply(const std::function<void()>& say,
 void spinFor(double seconds)
 {
     const double end = now() + seconds;
-    while (now() < end) {
-    }
+    while (now() < end) {}
 }
 
 const int CONCURRENT_REPLIERS = 4;
@@ -462,7 +458,7 @@ void concurrentReplies()
 // its own, and its floors', measured beside it.
 struct Build {
     const char* dll;
-    const char* name;   // "ours" or "other"
+    const char* name;  // "ours" or "other"
     const char* floor;  // "baseline" or "otherBaseline"
 };
 
@@ -484,10 +480,13 @@ void print(const std::string& name, double value, const char* unit, int decimals
 double warmCopySeconds(const std::string& reply, int repetitions, int callsEach = 1)
 {
     std::vector<char> block(reply.size() + 1, '\0');
-    return medianSeconds(repetitions, [&reply, &block] {
-        std::memcpy(block.data(), reply.data(), reply.size() + 1);
-        sink = block[reply.size() / 2];
-    }, callsEach);
+    return medianSeconds(
+        repetitions,
+        [&reply, &block] {
+            std::memcpy(block.data(), reply.data(), reply.size() + 1);
+            sink = block[reply.size() / 2];
+        },
+        callsEach);
 }
 
 // A buffer of 10,000 lines: chat throughput, the long reply, and chat while
@@ -545,16 +544,16 @@ bool measureDefaultHistory(const Build& build)
     std::string reply;
     if (!replyOf(DEFAULT_LINES, reply))
         return false;
-    print(figureName("reply100", build.name, "bytes"), static_cast<double>(reply.size()),
-          "bytes");
+    print(figureName("reply100", build.name, "bytes"), static_cast<double>(reply.size()), "bytes");
     print(figureName("reply100", build.name),
           medianSeconds(REPLY_REPETITIONS, askHistory, SHORT_REPLIES_PER_REPETITION) * 1e6, "us",
           3);
-    print(figureName("reply100", build.floor, "allocAndCopy"),
-          medianSeconds(REPLY_REPETITIONS, [&reply] { allocateAndCopy(reply); },
-                        SHORT_REPLIES_PER_REPETITION) *
-              1e6,
-          "us", 3);
+    print(
+        figureName("reply100", build.floor, "allocAndCopy"),
+        medianSeconds(
+            REPLY_REPETITIONS, [&reply] { allocateAndCopy(reply); }, SHORT_REPLIES_PER_REPETITION) *
+            1e6,
+        "us", 3);
     print(figureName("reply100", build.floor, "memcpy"),
           warmCopySeconds(reply, REPLY_REPETITIONS, SHORT_REPLIES_PER_REPETITION) * 1e6, "us", 3);
     return true;
@@ -566,8 +565,8 @@ double committedPrivateBytes()
 {
     double bytes = 0;
     MEMORY_BASIC_INFORMATION region;
-    for (std::uintptr_t at = 0;
-         VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) == sizeof region;) {
+    for (std::uintptr_t at = 0; VirtualQuery(reinterpret_cast<const void*>(at), &region,
+                                             sizeof region) == sizeof region;) {
         if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
             bytes += static_cast<double>(region.RegionSize);
         const std::uintptr_t next =
@@ -593,12 +592,12 @@ double committedBy(std::uint32_t lines, const std::function<void()>& say)
 struct BufferFigures {
     double reply;
     double freshFloor;  // a new block of the reply's size, one copy, freed
-    double warmFloor;   // one copy into a block written before
+    double warmFloor;  // one copy into a block written before
     double wait;
     double waitFloor;
     double idle;  // the longest chat call in as long a window, no reply running
-    double stored;          // the first `lines` lines stored
-    double memory;          // the same once a reply has been sent
+    double stored;  // the first `lines` lines stored
+    double memory;  // the same once a reply has been sent
     double evictionGrowth;  // as many again, every one evicting
     double baselineMemory;
 };
@@ -642,27 +641,29 @@ bool measureBuffer(const char* dll, std::uint32_t lines, BufferFigures& figures)
     const int repetitions = repetitionsFor(lines);
     const int callsEach = callsEachFor(lines);
     figures.reply = medianSeconds(repetitions, askHistory, callsEach) * 1e6;
-    figures.freshFloor =
-        medianSeconds(repetitions, [&reply] { allocateAndCopy(reply); }, callsEach) * 1e6;
+    figures.freshFloor = medianSeconds(
+                             repetitions, [&reply] { allocateAndCopy(reply); }, callsEach) *
+                         1e6;
     figures.warmFloor = warmCopySeconds(reply, repetitions, callsEach) * 1e6;
     figures.wait = chatWaitDuringReply(say, askHistory, repetitions).longest * 1e6;
     const double replySeconds = figures.reply / 1e6;
-    figures.idle =
-        chatWaitDuringReply(say, [replySeconds] { spinFor(replySeconds); }, repetitions).longest *
+    figures.idle = chatWaitDuringReply(
+                       say, [replySeconds] { spinFor(replySeconds); }, repetitions)
+                       .longest *
+                   1e6;
+    figures.waitFloor =
+        chatWaitDuringReply(
+            baselineSay, [&baseline, &reply] { baseline.reply(reply); }, repetitions)
+            .longest *
         1e6;
-    figures.waitFloor = chatWaitDuringReply(baselineSay,
-                                            [&baseline, &reply] { baseline.reply(reply); },
-                                            repetitions)
-                            .longest *
-                        1e6;
     return true;
 }
 
 void printRowHeader()
 {
-    std::printf("%-14s %9s %10s %10s %10s %10s %11s %10s %12s %12s %12s %12s %12s\n",
-                "row", "lines", "replyUs", "freshUs", "warmUs", "waitUs", "waitFloorUs",
-                "idleUs", "storedB", "memoryB", "growthB", "baselineB", "textB");
+    std::printf("%-14s %9s %10s %10s %10s %10s %11s %10s %12s %12s %12s %12s %12s\n", "row",
+                "lines", "replyUs", "freshUs", "warmUs", "waitUs", "waitFloorUs", "idleUs",
+                "storedB", "memoryB", "growthB", "baselineB", "textB");
 }
 
 void printRow(const char* name, std::uint32_t lines, const BufferFigures& figures)
@@ -672,9 +673,8 @@ void printRow(const char* name, std::uint32_t lines, const BufferFigures& figure
     std::printf("%-14s %9u %10.2f %10.2f %10.2f %10.2f %11.2f %10.2f %12.0f %12.0f "
                 "%12.0f %12.0f %12.0f\n",
                 name, static_cast<unsigned>(lines), figures.reply, figures.freshFloor,
-                figures.warmFloor, figures.wait, figures.waitFloor, figures.idle,
-                figures.stored, figures.memory, figures.evictionGrowth, figures.baselineMemory,
-                text);
+                figures.warmFloor, figures.wait, figures.waitFloor, figures.idle, figures.stored,
+                figures.memory, figures.evictionGrowth, figures.baselineMemory, text);
 }
 
 // Buffers of 100 to 1,000,000 lines of 80 bytes, on the DLL as built and, when
@@ -721,7 +721,9 @@ bool overlapRound(const Build& build, std::vector<ChatCall>& calls, OverlapRound
     const double window = replies.seconds;
     rounds.during.push_back(replies.longest);
     rounds.windows.push_back(window);
-    rounds.idle.push_back(chatDuring(say, [window] { spinFor(window); }, calls).longest);
+    rounds.idle.push_back(chatDuring(
+                              say, [window] { spinFor(window); }, calls)
+                              .longest);
     return true;
 }
 
@@ -729,18 +731,16 @@ void printOverlap(const Build& build, const OverlapRounds& rounds)
 {
     const double longest = median(rounds.during);
     const double quiet = median(rounds.idle);
-    print(figureName("overlap", build.name, "window4x5Replies"), median(rounds.windows) * 1e3,
-          "ms", 2);
+    print(figureName("overlap", build.name, "window4x5Replies"), median(rounds.windows) * 1e3, "ms",
+          2);
     print(figureName("overlap", build.name, "longestDuring4x5Replies"), longest * 1e6, "us");
     print(figureName("overlap", build.name, "longestIdle"), quiet * 1e6, "us");
     print(figureName("overlap", build.name, "overIdle"), longest / quiet, "ratio", 2);
     // A stall of the machine lands in some rounds and not others: the spread
     // tells a build's figure from a busy moment's.
     const auto [fewest, most] = std::minmax_element(rounds.during.begin(), rounds.during.end());
-    print(figureName("overlap", build.name, "longestDuring4x5Replies.lowest"), *fewest * 1e6,
-          "us");
-    print(figureName("overlap", build.name, "longestDuring4x5Replies.highest"), *most * 1e6,
-          "us");
+    print(figureName("overlap", build.name, "longestDuring4x5Replies.lowest"), *fewest * 1e6, "us");
+    print(figureName("overlap", build.name, "longestDuring4x5Replies.highest"), *most * 1e6, "us");
 }
 
 DWORD WINAPI callOnce(void* context)
@@ -752,8 +752,8 @@ DWORD WINAPI callOnce(void* context)
 // Calls `call` on a thread of its own and waits for it.
 void callOnAnotherThread(const std::function<void()>& call)
 {
-    const HANDLE thread = CreateThread(nullptr, 0, callOnce,
-                                       const_cast<std::function<void()>*>(&call), 0, nullptr);
+    const HANDLE thread =
+        CreateThread(nullptr, 0, callOnce, const_cast<std::function<void()>*>(&call), 0, nullptr);
     if (thread == nullptr) {
         std::fprintf(stderr, "dll_benchmark: cannot start a thread\n");
         std::exit(1);

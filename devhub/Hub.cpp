@@ -87,8 +87,7 @@ void Hub::closed(SessionId id)
 bool Hub::reading(SessionId id) const
 {
     const Session* session = find(id);
-    return session != nullptr && !session->gone && !session->closeWhenSent &&
-           !inputWaits(*session);
+    return session != nullptr && !session->gone && !session->closeWhenSent && !inputWaits(*session);
 }
 
 std::string_view Hub::output(SessionId id) const
@@ -161,9 +160,10 @@ void Hub::deliver(void* user, std::string_view text)
 
 Session* Hub::find(SessionId id) const
 {
-    const auto it = std::lower_bound(
-        sessionList.begin(), sessionList.end(), id,
-        [](const std::unique_ptr<Session>& session, SessionId wanted) { return session->id < wanted; });
+    const auto it = std::lower_bound(sessionList.begin(), sessionList.end(), id,
+                                     [](const std::unique_ptr<Session>& session, SessionId wanted) {
+                                         return session->id < wanted;
+                                     });
     return it == sessionList.end() || (*it)->id != id ? nullptr : it->get();
 }
 
@@ -339,8 +339,9 @@ bool Hub::runCommand(Session& session, std::string_view text)
     commandCaller = nullptr;
     if (ran) {
         hubLog(session.nick + " ran " + printable(text) + ": " +
-               (commandReplyBytes == 0 ? std::string("no reply")
-                                       : "reply of " + std::to_string(commandReplyBytes) + " bytes"));
+               (commandReplyBytes == 0
+                    ? std::string("no reply")
+                    : "reply of " + std::to_string(commandReplyBytes) + " bytes"));
     }
     return ran;
 }

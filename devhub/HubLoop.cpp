@@ -17,7 +17,6 @@ constexpr long POLL_MICROSECONDS = 200 * 1000;
 // reply does not hold up the others.
 constexpr std::size_t MAX_SENT_PER_PASS = 256 * 1024;
 
-
 static_assert(FD_SETSIZE > MAX_SESSIONS, "select() watches every session and the listener");
 
 // A session's connection.
@@ -77,8 +76,9 @@ void writeTo(const Connection& connection, Hub& hub)
 void closeRemoved(const std::vector<SessionId>& removed, std::vector<Connection>& connections)
 {
     for (const SessionId session : removed) {
-        const auto it = std::find_if(connections.begin(), connections.end(),
-                                     [session](const Connection& c) { return c.session == session; });
+        const auto it =
+            std::find_if(connections.begin(), connections.end(),
+                         [session](const Connection& c) { return c.session == session; });
         closesocket(it->socket);
         connections.erase(it);
     }

@@ -10,10 +10,10 @@
 #include <string>
 
 enum class SessionState {
-    AwaitingKey,   // the lock is sent
+    AwaitingKey,  // the lock is sent
     AwaitingNick,  // the key matched
     AwaitingInfo,  // the nick is the user's; "$Hello" is sent
-    LoggedIn,      // the first "$MyINFO" came: others see the user, the user may chat
+    LoggedIn,  // the first "$MyINFO" came: others see the user, the user may chat
 };
 
 using Clock = std::chrono::steady_clock;
@@ -34,9 +34,9 @@ struct Session {
     std::string myInfo;  // the latest "$MyINFO", terminator included
     MessageFramer framer;  // received, not yet handled
     bool inputHeld = false;  // messages in the framer wait for the output to go
-    OutputQueue output;    // not yet sent
+    OutputQueue output;  // not yet sent
     bool closeWhenSent = false;  // refused: goes once its last answer is out
-    bool gone = false;           // to be removed: closed, failed or dropped
+    bool gone = false;  // to be removed: closed, failed or dropped
     const char* dropReason = nullptr;  // why the hub dropped it, if it did
 };
 

@@ -184,8 +184,7 @@ void checkReply(HistoryBuffer& buffer, const Model& model, std::uint8_t shape, O
     const std::size_t room = expected.size() - std::min<std::size_t>(shape >> 1, expected.size());
     const std::unique_ptr<char[]> block(new char[room]);
     std::fill(block.get(), block.get() + room, '#');
-    require(writeReply(view, block.get(), room) == expected.size(),
-            "size answered for any room");
+    require(writeReply(view, block.get(), room) == expected.size(), "size answered for any room");
     closeView(buffer, view);
     const std::string written(block.get(), room);
     require(room == expected.size() ? written == expected : written == std::string(room, '#'),
@@ -229,8 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto* raw = reinterpret_cast<const char*>(message.data());
             std::size_t lineLength = 0;
             if (findChatLine(raw, claimed, lineLength))
-                require(appendLine(buffer, raw, lineLength, moment(model.appended)),
-                        "line stored");
+                require(appendLine(buffer, raw, lineLength, moment(model.appended)), "line stored");
             model.capture(message, claimed);
             break;
         }

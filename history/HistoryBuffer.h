@@ -29,7 +29,7 @@ struct HistoryBuffer {
     std::uint32_t capacity = DEFAULT_HISTORY_CAPACITY;
     // Derived from the records and kept by every change to them, so that a
     // reply is sized without reading them.
-    std::size_t textBytes = 0;    // the records' bytes, line feeds included
+    std::size_t textBytes = 0;  // the records' bytes, line feeds included
     std::size_t terminators = 0;  // the records' "|", added up
     // Ordinary chunks for the next lines, at most STOCKED_CHUNKS: chunks no
     // view needs any more, and those that a store found missing and its

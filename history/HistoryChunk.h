@@ -26,9 +26,9 @@ struct HistoryChunk {
     // to be freed or reused; apart from `next`, which a reply may still
     // follow.
     HistoryChunk* nextFreed;
-    std::size_t size;   // bytes of the chunk, this header included
+    std::size_t size;  // bytes of the chunk, this header included
     std::size_t begin;  // offset of the first record
-    std::uint32_t records;     // final once `next` is set
+    std::uint32_t records;  // final once `next` is set
     std::size_t terminators;  // the "|" of its records, added up
 };
 

@@ -70,8 +70,8 @@ void retireChunk(HistoryBuffer& buffer, HistoryChunk* chunk)
 // however many a view held.
 void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks)
 {
-    for (std::uint32_t looked = 0; looked < STOCKED_CHUNKS && buffer.stocked < STOCKED_CHUNKS &&
-                                   chunks.first != nullptr;
+    for (std::uint32_t looked = 0;
+         looked < STOCKED_CHUNKS && buffer.stocked < STOCKED_CHUNKS && chunks.first != nullptr;
          ++looked) {
         HistoryChunk* const chunk = popChunk(chunks);
         if (isOwnChunk(chunk))

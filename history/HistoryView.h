@@ -82,8 +82,8 @@ void forEachRecord(const HistoryView& view, Visit visit)
                                 std::size_t) {
         for (std::uint32_t record = from; record != to; ++record) {
             const std::size_t start = recordStart(chunk, record);
-            visit(HistoryRecord{chunkBytes(chunk) + start + 1,
-                                recordEnd(chunk, record) - start - 1});
+            visit(
+                HistoryRecord{chunkBytes(chunk) + start + 1, recordEnd(chunk, record) - start - 1});
         }
     });
 }

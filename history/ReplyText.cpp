@@ -14,7 +14,8 @@ namespace {
 // The banner and the header's start, written as one.
 const char HEADER_START[] = HISTORY_BANNER "Here are the last ";
 const char HEADER_END[] = " lines of mainchat.";
-const char EMPTY_REPLY[] = HISTORY_BANNER "There are currently no recorded chatter in the history list.|";
+const char EMPTY_REPLY[] =
+    HISTORY_BANNER "There are currently no recorded chatter in the history list.|";
 
 // The length of a literal, without its NUL.
 template <std::size_t size>

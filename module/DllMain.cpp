@@ -25,8 +25,7 @@ bool attachProcess(HINSTANCE instance)
     loadSettings();
     SetLastError(0);
     state.instanceMutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
-    state.alreadyLoaded =
-        state.instanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    state.alreadyLoaded = state.instanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
     return true;
 }
 

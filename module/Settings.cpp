@@ -60,8 +60,7 @@ SettingsAtLoad readCapacityFrom(HANDLE file, std::uint32_t& capacity)
         takenInAll += taken;
     } while (got != 0 && taken == got);
     capacity = text.capacity();
-    const bool bare =
-        got == 0 && capacity != 0 && takenInAll == capacityDigits(capacity).length;
+    const bool bare = got == 0 && capacity != 0 && takenInAll == capacityDigits(capacity).length;
     return bare ? SettingsAtLoad::Bare : SettingsAtLoad::Rewritable;
 }
 
@@ -72,8 +71,8 @@ SettingsAtLoad readSettings()
     char path[MAX_PATH] = {};
     if (!settingsFilePath(path))
         return SettingsAtLoad::NoPath;
-    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND

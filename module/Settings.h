@@ -7,11 +7,11 @@
 
 // What the load found in the settings file.
 enum class SettingsAtLoad {
-    NoPath,      // the module's path was not to be had: nothing is read or written
-    Missing,     // no file: the unload makes one
-    Unread,      // there, but held or failing: the operator's number may be in it
+    NoPath,  // the module's path was not to be had: nothing is read or written
+    Missing,  // no file: the unload makes one
+    Unread,  // there, but held or failing: the operator's number may be in it
     Rewritable,  // no valid number, or one in another form than its bare digits
-    Bare,        // the number's digits and nothing else
+    Bare,  // the number's digits and nothing else
 };
 
 void loadSettings();

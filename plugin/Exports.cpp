@@ -26,8 +26,8 @@ extern "C" std::int32_t PLUGIN_CALL GetConfig(HWND owner)
     return showConfigDialog(owner);
 }
 
-void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t,
-                                  std::uint32_t, std::uint32_t)
+void PLUGIN_CALL onHistoryCommand(std::int32_t commandId, void* user, std::uint32_t, std::uint32_t,
+                                  std::uint32_t)
 {
     if (commandId == processState.hostBindings.historyCommandId)
         sendHistory(user);

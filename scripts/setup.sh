@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ clang lld libclang-rt-dev valgrind python3
+  cmake make g++ clang lld libclang-rt-dev valgrind python3 clang-format git
   g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
   # Another MinGW program's GCC runtime, for a test of the DLL beside it.
   gcc-mingw-w64-i686-posix-runtime

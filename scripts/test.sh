@@ -43,9 +43,10 @@ declare -A label=(
   [windows]="Wine tests (GCC)"
   [build-windows-clang]="build windows-clang"
   [windows-clang]="Wine tests (clang)"
+  [format]="format"
 )
-order=(build-native native valgrind build-asan asan race-asan race-caught build-tsan race-tsan
-  build-fuzz fuzz reproducible build-windows windows build-windows-clang windows-clang)
+order=(format build-native native valgrind build-asan asan race-asan race-caught build-tsan
+  race-tsan build-fuzz fuzz reproducible build-windows windows build-windows-clang windows-clang)
 
 # What a stage did, in a few words, from its log.
 ctest_counts() {
@@ -82,6 +83,17 @@ stage() {
   printf '%s %s %s  %d s\n' "${label[$name]}" "${dots:${#label[$name]}}" "$what" \
     $((SECONDS - start))
   return "$status"
+}
+
+# The sources as .clang-format lays them out.
+format_check() {
+  local files
+  mapfile -t files < <(git ls-files '*.cpp' '*.h')
+  if ! clang-format --dry-run --Werror "${files[@]}"; then
+    echo "not as .clang-format lays them out: run clang-format -i on the files above" >&2
+    return 1
+  fi
+  echo "${#files[@]} sources as .clang-format lays them out"
 }
 
 gcc_wine_tests() {
@@ -121,6 +133,8 @@ pids+=($!)
   stage fuzz last_line scripts/fuzz.sh "$fuzz_seconds"; } &
 pids+=($!)
 stage reproducible last_line scripts/check-reproducible.sh &
+pids+=($!)
+stage format last_line format_check &
 pids+=($!)
 wait
 

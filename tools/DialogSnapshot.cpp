@@ -20,8 +20,8 @@ void report(const char* name, HWND window)
     Sleep(500);
     RECT frame = {};
     GetWindowRect(window, &frame);
-    std::cout << name << ' ' << frame.left << ' ' << frame.top << ' '
-              << frame.right - frame.left << ' ' << frame.bottom - frame.top << std::endl;
+    std::cout << name << ' ' << frame.left << ' ' << frame.top << ' ' << frame.right - frame.left
+              << ' ' << frame.bottom - frame.top << std::endl;
 }
 
 bool nextLine()
@@ -37,8 +37,7 @@ int main()
     TemporaryFolder folder;
     const std::string copy = folder.file("history.dll");
     PluginLibrary plugin;
-    if (!copyBuiltDll(copy) ||
-        !loadPluginLibrary(copy, plugin) || plugin.getConfig == nullptr) {
+    if (!copyBuiltDll(copy) || !loadPluginLibrary(copy, plugin) || plugin.getConfig == nullptr) {
         std::cerr << "cannot load " << copy << '\n';
         return 1;
     }

@@ -15,8 +15,7 @@ const char ABOUT_TEXT[] = HISTORY_ABOUT_TEXT;
 // becomes the Cancel command that the dialog ignores, wherever the focus is.
 LRESULT CALLBACK aboutTextProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const WNDPROC editProc =
-        reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_USERDATA));
+    const WNDPROC editProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_USERDATA));
     LRESULT result = CallWindowProcA(editProc, edit, message, wParam, lParam);
     const MSG* key = reinterpret_cast<const MSG*>(lParam);
     if (message == WM_GETDLGCODE && key != nullptr && key->message == WM_KEYDOWN &&

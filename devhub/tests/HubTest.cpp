@@ -28,8 +28,8 @@ public:
         if (word != "reply")
             return false;
         ++replies;
-        hub->deliver(user, "<Fake> " + std::to_string(replies) + " " +
-                               std::string(replySize, 'r') + "|");
+        hub->deliver(user,
+                     "<Fake> " + std::to_string(replies) + " " + std::string(replySize, 'r') + "|");
         return true;
     }
 
@@ -100,7 +100,8 @@ TEST_F(HubCore, ChatReachesEveryoneAndTheCommandsReplyTheCallerAlone)
     chat(bob, "bob", "!reply");
     chat(bob, "bob", "!nosuchcommand");
     EXPECT_EQ(take(alice), "<bob> hello|<bob> !nosuchcommand|");
-    EXPECT_EQ(take(bob), "<bob> hello|<Fake> 1 " + std::string(100, 'r') + "|<bob> !nosuchcommand|");
+    EXPECT_EQ(take(bob),
+              "<bob> hello|<Fake> 1 " + std::string(100, 'r') + "|<bob> !nosuchcommand|");
     EXPECT_EQ(plugins.heard, (std::vector<std::string>{"<bob> hello|", "<bob> !nosuchcommand|"}));
 }
 

@@ -98,12 +98,9 @@ TEST(HubNicks, TheSameWhateverTheCaseOfAsciiLettersOnly)
         const char* b;
         bool same;
     } cases[] = {
-        {"alice", "alice", true},
-        {"alice", "ALICE", true},
-        {"Hub", "hUB", true},
-        {"alice", "alicea", false},
-        {"\xe4ve", "\xc4ve", false},  // "ä" and "Ä" in Windows-1252
-        {"[x]", "{x}", false},        // 32 apart, but not letters
+        {"alice", "alice", true},   {"alice", "ALICE", true},    {"Hub", "hUB", true},
+        {"alice", "alicea", false}, {"\xe4ve", "\xc4ve", false},  // "ä" and "Ä" in Windows-1252
+        {"[x]", "{x}", false},  // 32 apart, but not letters
         {"@", "`", false},
     };
     for (const auto& c : cases)
@@ -138,7 +135,7 @@ TEST(HubMessages, PrivateMessageNeedsItsSenderInBothPlaces)
 {
     const struct {
         const char* argument;  // after "$To: "
-        const char* target;    // null: refused
+        const char* target;  // null: refused
     } cases[] = {
         {"bob From: alice $<alice> psst", "bob"},
         {"bob From: alice $<alice> ", "bob"},

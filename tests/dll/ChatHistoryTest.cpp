@@ -30,8 +30,8 @@ std::vector<std::string> replyLines(const std::string& reply)
         const std::string line =
             reply.substr(at + 1, (next == std::string::npos ? reply.size() - 1 : next) - at - 1);
         std::smatch stamp;
-        EXPECT_TRUE(std::regex_search(line, stamp, CLOCK_STAMP,
-                                      std::regex_constants::match_continuous))
+        EXPECT_TRUE(
+            std::regex_search(line, stamp, CLOCK_STAMP, std::regex_constants::match_continuous))
             << line;
         lines.push_back(line.substr(stamp.length()));
         at = next;
@@ -72,10 +72,11 @@ TEST_F(ChatHistoryTest, RepliesWithEveryChatLineOldestFirst)
     EXPECT_EQ(replyLines(reply),
               (std::vector<std::string>{"<alice> good morning", "<bob> morning, alice"}));
     EXPECT_TRUE(std::regex_match(
-        reply, std::regex(BANNER + "Here are the last 2 lines of mainchat\\.\n"
-                                   R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] <alice> good morning)"
-                                   "\n"
-                                   R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] <bob> morning, alice\|)")))
+        reply,
+        std::regex(BANNER + "Here are the last 2 lines of mainchat\\.\n"
+                            R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] <alice> good morning)"
+                            "\n"
+                            R"(\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3}\] <bob> morning, alice\|)")))
         << reply;
 }
 
@@ -181,8 +182,7 @@ TEST_F(ChatHistoryTest, TerminatorInsideALineCannotEndTheReplyEarly)
 {
     say("<mallory> hi|$ForceMove 10.0.0.1|");
     const std::string reply = askHistory();
-    EXPECT_EQ(replyLines(reply),
-              std::vector<std::string>{"<mallory> hi&#124;$ForceMove 10.0.0.1"});
+    EXPECT_EQ(replyLines(reply), std::vector<std::string>{"<mallory> hi&#124;$ForceMove 10.0.0.1"});
 }
 
 TEST_F(ChatHistoryTest, ForeignCommandIdentifierSendsNothing)

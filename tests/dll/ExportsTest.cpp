@@ -20,7 +20,7 @@ std::string lowerCase(std::string text)
 }
 
 struct Import {
-    std::string dll;       // lower case
+    std::string dll;  // lower case
     std::string function;  // "#" and the ordinal for an import by number
 };
 
@@ -175,9 +175,10 @@ TEST_F(ExportsTest, TakesAtMost15KiB)
 TEST_F(ExportsTest, ImportsNothingOfAToolchainStartUp)
 {
     const std::set<std::string> startUp = {
-        "loadlibrarya", "loadlibraryw", "loadlibraryexa", "loadlibraryexw", "getprocaddress",
-        "freelibrary", "getmodulehandlea", "getmodulehandlew", "virtualprotect", "tlsgetvalue",
-        "_lock", "_unlock", "_initterm", "_amsg_exit", "atexit", "_onexit"};
+        "loadlibrarya", "loadlibraryw",     "loadlibraryexa",   "loadlibraryexw", "getprocaddress",
+        "freelibrary",  "getmodulehandlea", "getmodulehandlew", "virtualprotect", "tlsgetvalue",
+        "_lock",        "_unlock",          "_initterm",        "_amsg_exit",     "atexit",
+        "_onexit"};
     for (const Import& import : imports())
         EXPECT_EQ(startUp.count(lowerCase(import.function)), 0u) << import.function;
 }

@@ -63,20 +63,19 @@ TEST_P(SettingsFileTest, ReadsTheCapacityAtLoadAndWritesItAtUnload)
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SettingsFileTest,
-    ::testing::Values(SettingsCase{"Missing", nullptr, 100, "100"},
-                      SettingsCase{"Plain", "250", 250, "250"},
-                      SettingsCase{"WithLineEnd", "250\r\n", 250, "250"},
-                      SettingsCase{"LeadingBlanks", "  \t42", 42, "42"},
-                      SettingsCase{"TrailingText", "7 lines", 7, "7"},
-                      SettingsCase{"Largest", "4294967295", 260, "4294967295"},
-                      SettingsCase{"Zero", "0", 100, "100"},
-                      SettingsCase{"Empty", "", 100, "100"},
-                      SettingsCase{"Letters", "many", 100, "100"},
-                      SettingsCase{"Negative", "-5", 100, "100"},
-                      SettingsCase{"BeyondLargest", "4294967296", 100, "100"}),
-    caseName<SettingsCase>);
+INSTANTIATE_TEST_SUITE_P(Files, SettingsFileTest,
+                         ::testing::Values(SettingsCase{"Missing", nullptr, 100, "100"},
+                                           SettingsCase{"Plain", "250", 250, "250"},
+                                           SettingsCase{"WithLineEnd", "250\r\n", 250, "250"},
+                                           SettingsCase{"LeadingBlanks", "  \t42", 42, "42"},
+                                           SettingsCase{"TrailingText", "7 lines", 7, "7"},
+                                           SettingsCase{"Largest", "4294967295", 260, "4294967295"},
+                                           SettingsCase{"Zero", "0", 100, "100"},
+                                           SettingsCase{"Empty", "", 100, "100"},
+                                           SettingsCase{"Letters", "many", 100, "100"},
+                                           SettingsCase{"Negative", "-5", 100, "100"},
+                                           SettingsCase{"BeyondLargest", "4294967296", 100, "100"}),
+                         caseName<SettingsCase>);
 
 struct HeldCase {
     const char* name;
@@ -150,9 +149,9 @@ TEST_P(HeldAtUnloadTest, FileTakesTheNumberAllTheSame)
     load();
     HANDLE holder = INVALID_HANDLE_VALUE;
     if (GetParam().held) {
-        holder = CreateFileA(settingsPath().c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        holder =
+            CreateFileA(settingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     }
     unload();
@@ -285,8 +284,8 @@ bool changeUnixMode(const std::string& folder, const char* mode, bool takesFiles
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA("Z:\\bin\\chmod", &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
+    if (!CreateProcessA("Z:\\bin\\chmod", &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -456,7 +455,8 @@ TEST_F(LifecycleTest, SecondCopyInTheSameProcessRefusesWithoutAskingTheHost)
 
     // Capture goes on in the second copy, apart from the first copy's lines.
     const std::string line = "<b> into the second copy|";
-    EXPECT_TRUE(second.onPublicMessage(nullptr, line.data(), static_cast<std::int32_t>(line.size())));
+    EXPECT_TRUE(
+        second.onPublicMessage(nullptr, line.data(), static_cast<std::int32_t>(line.size())));
     say("<a> into the first copy|");
     EXPECT_EQ(keptOf(0), 1u);
     unloadPluginLibrary(second);
@@ -493,9 +493,9 @@ TEST_F(LifecycleTest, HugeSettingsFileCostsTheLoadNothing)
     const HANDLE file = CreateFileA(settingsPath().c_str(), GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    const bool extended = SetFilePointer(file, HUGE_FILE_BYTES, nullptr, FILE_BEGIN) !=
-                              INVALID_SET_FILE_POINTER &&
-                          SetEndOfFile(file);
+    const bool extended =
+        SetFilePointer(file, HUGE_FILE_BYTES, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+        SetEndOfFile(file);
     CloseHandle(file);
     ASSERT_TRUE(extended);
 
@@ -518,8 +518,8 @@ public:
         : load_(CreateEventA(nullptr, FALSE, FALSE, (events + "-load").c_str())),
           loaded_(CreateEventA(nullptr, FALSE, FALSE, (events + "-loaded").c_str())),
           unloaded_(CreateEventA(nullptr, FALSE, FALSE, (events + "-unloaded").c_str())),
-          process_(startProgram("unload_probe.exe", "\"" + dll + "\" " + events + " " +
-                                                        unloadCue + " " + std::to_string(rounds)))
+          process_(startProgram("unload_probe.exe", "\"" + dll + "\" " + events + " " + unloadCue +
+                                                        " " + std::to_string(rounds)))
     {
     }
     ~UnloadProbe()
@@ -528,8 +528,7 @@ public:
         if (process_ != nullptr && ::testing::Test::HasFailure()) {
             TerminateProcess(process_, 99);
             CloseHandle(process_);
-        }
-        else if (process_ != nullptr) {
+        } else if (process_ != nullptr) {
             EXPECT_EQ(exitCodeOf(process_), 0u) << "unload probe";
         }
         for (HANDLE event : {load_, loaded_, unloaded_})
@@ -595,8 +594,7 @@ struct LaterCopyCase {
     const char* saved;
 };
 
-class LaterCopyTest : public LifecycleTest,
-                      public ::testing::WithParamInterface<LaterCopyCase> {};
+class LaterCopyTest : public LifecycleTest, public ::testing::WithParamInterface<LaterCopyCase> {};
 
 // Another hub loaded the same DLL file earlier and unloads later. This one
 // saves 30; the later one writes over it only if it has something to say.
@@ -623,11 +621,11 @@ TEST_P(LaterCopyTest, WritesOverAnotherCopysNumberOnlyWithOneOfItsOwn)
     CloseHandle(unloadLater);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Copies, LaterCopyTest,
-    ::testing::Values(LaterCopyCase{"ChangedNothing", "250", "30"},
-                      LaterCopyCase{"FoundANumberToRewrite", "250\r\n", "250"}),
-    caseName<LaterCopyCase>);
+INSTANTIATE_TEST_SUITE_P(Copies, LaterCopyTest,
+                         ::testing::Values(LaterCopyCase{"ChangedNothing", "250", "30"},
+                                           LaterCopyCase{"FoundANumberToRewrite", "250\r\n",
+                                                         "250"}),
+                         caseName<LaterCopyCase>);
 
 // The module frees its stored lines when it is unloaded; a process that is
 // ending takes them with its memory, so exit does not wait for them. The

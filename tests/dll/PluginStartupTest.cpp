@@ -7,8 +7,7 @@
 
 namespace {
 
-const std::vector<std::string> RESOLVER_ORDER = {"SendTo", "RegisterCommand",
-                                                 "RegisterHelpString"};
+const std::vector<std::string> RESOLVER_ORDER = {"SendTo", "RegisterCommand", "RegisterHelpString"};
 
 using PluginStartupTest = PluginTest;
 
@@ -88,8 +87,7 @@ struct StartupCase {
     std::size_t helpLinesRegistered;
 };
 
-class StartupOutcomeTest : public PluginTest,
-                           public ::testing::WithParamInterface<StartupCase> {};
+class StartupOutcomeTest : public PluginTest, public ::testing::WithParamInterface<StartupCase> {};
 
 // Every name is asked for, in order, before any answer is checked; a failing
 // step stops everything after it.
@@ -110,19 +108,24 @@ TEST_P(StartupOutcomeTest, AnswersNullOnEveryFailureAndStopsThere)
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, StartupOutcomeTest,
-    ::testing::Values(
-        StartupCase{"AllAnswered", {}, 7, {1, 1}, true, 1, 2},
-        StartupCase{"NoSendTo", {"SendTo"}, 7, {1, 1}, false, 0, 0},
-        StartupCase{"NoRegisterCommand", {"RegisterCommand"}, 7, {1, 1}, false, 0, 0},
-        StartupCase{"NoRegisterHelpString", {"RegisterHelpString"}, 7, {1, 1}, false, 0, 0},
-        StartupCase{"NothingAtAll",
-                    {"SendTo", "RegisterCommand", "RegisterHelpString"}, 7, {1, 1}, false, 0, 0},
-        StartupCase{"CommandRefused", {}, -1, {1, 1}, false, 1, 0},
-        StartupCase{"CommandIdZero", {}, 0, {1, 1}, true, 1, 2},
-        StartupCase{"EnglishHelpRefused", {}, 7, {-1, 1}, false, 1, 1},
-        StartupCase{"EnglishHelpZeroIsFine", {}, 7, {0, 1}, true, 1, 2},
-        StartupCase{"RomanianHelpZeroFails", {}, 7, {1, 0}, false, 1, 2},
-        StartupCase{"RomanianHelpMinusOneIsFine", {}, 7, {1, -1}, true, 1, 2}),
+    ::testing::Values(StartupCase{"AllAnswered", {}, 7, {1, 1}, true, 1, 2},
+                      StartupCase{"NoSendTo", {"SendTo"}, 7, {1, 1}, false, 0, 0},
+                      StartupCase{"NoRegisterCommand", {"RegisterCommand"}, 7, {1, 1}, false, 0, 0},
+                      StartupCase{
+                          "NoRegisterHelpString", {"RegisterHelpString"}, 7, {1, 1}, false, 0, 0},
+                      StartupCase{"NothingAtAll",
+                                  {"SendTo", "RegisterCommand", "RegisterHelpString"},
+                                  7,
+                                  {1, 1},
+                                  false,
+                                  0,
+                                  0},
+                      StartupCase{"CommandRefused", {}, -1, {1, 1}, false, 1, 0},
+                      StartupCase{"CommandIdZero", {}, 0, {1, 1}, true, 1, 2},
+                      StartupCase{"EnglishHelpRefused", {}, 7, {-1, 1}, false, 1, 1},
+                      StartupCase{"EnglishHelpZeroIsFine", {}, 7, {0, 1}, true, 1, 2},
+                      StartupCase{"RomanianHelpZeroFails", {}, 7, {1, 0}, false, 1, 2},
+                      StartupCase{"RomanianHelpMinusOneIsFine", {}, 7, {1, -1}, true, 1, 2}),
     caseName<StartupCase>);
 
 }  // namespace

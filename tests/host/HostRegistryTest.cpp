@@ -36,7 +36,9 @@ void PLUGIN_CALL recordCall(std::int32_t commandId, void* user, std::uint32_t fi
     handlerCalls.push_back({commandId, user, first, second, third});
 }
 
-void PLUGIN_CALL otherHandler(std::int32_t, void*, std::uint32_t, std::uint32_t, std::uint32_t) {}
+void PLUGIN_CALL otherHandler(std::int32_t, void*, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+}
 
 const char* PLUGIN_CALL registerThenRefuse(HostFunctionResolver resolve)
 {

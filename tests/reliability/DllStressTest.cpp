@@ -58,8 +58,8 @@ std::string payload(int writer, long number)
     std::string bytes(length, ' ');
     for (std::size_t k = 0; k < length; ++k) {
         auto byte = static_cast<unsigned char>(
-            0x20 + static_cast<std::size_t>(number * 31 + writer * 17 + static_cast<long>(k) * 13) %
-                       0xDF);
+            0x20 +
+            static_cast<std::size_t>(number * 31 + writer * 17 + static_cast<long>(k) * 13) % 0xDF);
         bytes[k] = static_cast<char>(byte == '|' ? '~' : byte);
     }
     return bytes;
@@ -191,8 +191,8 @@ void checkReply(Reader& reader, const std::string& reply)
 {
     const std::uint32_t capacityBound = largestCapacitySince(reader.announcedAtCall);
     auto fault = [&](const std::string& what) {
-        faults.add(what + " in a reply of " + std::to_string(reply.size()) + " bytes: " +
-                   reply.substr(0, 300));
+        faults.add(what + " in a reply of " + std::to_string(reply.size()) +
+                   " bytes: " + reply.substr(0, 300));
     };
 
     if (reply.compare(0, BANNER.size(), BANNER) != 0)
@@ -303,7 +303,8 @@ void write(const PluginLibrary& plugin, int index, Clock::time_point end)
         if (i % 8 == 7) {
             static const char* const IGNORED[] = {"$Junk x|", "* waves|", "<", ""};
             const char* message = IGNORED[(i / 8) % 4];
-            plugin.onPublicMessage(nullptr, message, static_cast<std::int32_t>(std::strlen(message)));
+            plugin.onPublicMessage(nullptr, message,
+                                   static_cast<std::int32_t>(std::strlen(message)));
             ++writer.ignored;
             continue;
         }

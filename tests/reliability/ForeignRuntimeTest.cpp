@@ -53,8 +53,8 @@ protected:
     // Its own dependencies, libwinpthread-1.dll for one, sit beside it.
     void loadRuntime()
     {
-        const std::string path = programFolder() + "\\foreign-runtime\\" +
-                                 std::get<0>(GetParam()) + "\\" + RUNTIME;
+        const std::string path =
+            programFolder() + "\\foreign-runtime\\" + std::get<0>(GetParam()) + "\\" + RUNTIME;
         runtime = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         ASSERT_NE(runtime, nullptr) << path;
     }
@@ -101,14 +101,15 @@ TEST_P(ForeignRuntimeTest, HistoryWithMemoryExhaustedSendsNothing)
     expectWorking();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DebianRuntimes, ForeignRuntimeTest,
-    ::testing::Combine(::testing::Values("win32", "posix"),
-                       ::testing::Values(LoadOrder::RuntimeFirst, LoadOrder::PluginFirst)),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        return std::string(std::get<0>(info.param)) +
-               (std::get<1>(info.param) == LoadOrder::RuntimeFirst ? "_RuntimeFirst"
-                                                                   : "_PluginFirst");
-    });
+INSTANTIATE_TEST_SUITE_P(DebianRuntimes, ForeignRuntimeTest,
+                         ::testing::Combine(::testing::Values("win32", "posix"),
+                                            ::testing::Values(LoadOrder::RuntimeFirst,
+                                                              LoadOrder::PluginFirst)),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == LoadOrder::RuntimeFirst
+                                         ? "_RuntimeFirst"
+                                         : "_PluginFirst");
+                         });
 
 }  // namespace

@@ -158,7 +158,7 @@ struct ReplaceCase {
     DWORD error;
     OldFile oldFile;
     bool moveWorks;
-    const char* settings;   // what the settings file holds after; null: none
+    const char* settings;  // what the settings file holds after; null: none
     const char* temporary;  // what a temporary file left holds; null: none left
 };
 
@@ -210,17 +210,16 @@ TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedReplaceTest,
-    ::testing::Values(
-        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, OldFile::Kept, true, "250",
-                    nullptr},
-        ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
-                    true, "250", nullptr},
-        ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
-                    false, nullptr, "250"},
-        ReplaceCase{"OldFileAsideNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
-                    OldFile::MovedAside, true, "250", nullptr},
-        ReplaceCase{"OldFileAsideNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
-                    OldFile::MovedAside, false, nullptr, "250"}),
+    ::testing::Values(ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, OldFile::Kept,
+                                  true, "250", nullptr},
+                      ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+                                  OldFile::Deleted, true, "250", nullptr},
+                      ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+                                  OldFile::Deleted, false, nullptr, "250"},
+                      ReplaceCase{"OldFileAsideNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                                  OldFile::MovedAside, true, "250", nullptr},
+                      ReplaceCase{"OldFileAsideNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                                  OldFile::MovedAside, false, nullptr, "250"}),
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 // The one call, counted from 1, that a fake below fails, and its error; every
@@ -249,8 +248,8 @@ HANDLE WINAPI openFailingOnce(LPCSTR name, DWORD access, DWORD share,
                               HANDLE model)
 {
     return failsNow() ? INVALID_HANDLE_VALUE
-                      : real<decltype(&CreateFileA)>()(name, access, share, security,
-                                                       disposition, flags, model);
+                      : real<decltype(&CreateFileA)>()(name, access, share, security, disposition,
+                                                       flags, model);
 }
 
 BOOL WINAPI readFailingOnce(HANDLE file, LPVOID bytes, DWORD count, LPDWORD got,
@@ -415,12 +414,11 @@ INSTANTIATE_TEST_SUITE_P(
         InPlaceCase{"LongerNumber", "7", 1000, InPlaceFault::None, 0, "1000", 1000},
         InPlaceCase{"WriteRefused", "0250", 42, InPlaceFault::WriteRefused, 1, "0250", 250},
         InPlaceCase{"GrowthRefused", "7", 1000, InPlaceFault::WriteRefused, 1, "7", 7},
-        InPlaceCase{"WriteRefusedAfterGrowth", "7", 1000, InPlaceFault::WriteRefused, 2, "7   ",
-                    7},
+        InPlaceCase{"WriteRefusedAfterGrowth", "7", 1000, InPlaceFault::WriteRefused, 2, "7   ", 7},
         InPlaceCase{"CutRefused", "0250", 42, InPlaceFault::CutRefused, 1, "42 0", 42},
         InPlaceCase{"FullDiskShorterNumber", "0250", 42, InPlaceFault::SizeLimit, 4, "42", 42},
-        InPlaceCase{"FullDiskLongerNumber", "0250", 4294967295u, InPlaceFault::SizeLimit, 4,
-                    "0250", 250},
+        InPlaceCase{"FullDiskLongerNumber", "0250", 4294967295u, InPlaceFault::SizeLimit, 4, "0250",
+                    250},
         InPlaceCase{"SizeLimitMidGrowth", "7", 1000, InPlaceFault::SizeLimit, 2, "7 ", 7}),
     caseName<InPlaceCase>);
 

@@ -100,20 +100,20 @@ TEST_P(ReplyViewTest, SendsTheHistoryAsTheViewsMomentSawIt)
     EXPECT_TRUE(reply == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ReplyViewTest,
-    ::testing::Values(ChangeCase{"LinesArrive", [] { sayLines(10, 40); }},
-                      ChangeCase{"EveryLineEvicted", [] { sayLines(250, 1000); }},
-                      ChangeCase{"TrimmedToOne",
-                                 [] {
-                                     lowerCapacity(1);
-                                     sayLines(3, 10);
-                                 }},
-                      ChangeCase{"LongLinesEvictEverything",
-                                 [] {
-                                     lowerCapacity(2);
-                                     sayLines(4, 3 * CHUNK_BYTES);
-                                 }}),
-    caseName<ChangeCase>);
+INSTANTIATE_TEST_SUITE_P(Changes, ReplyViewTest,
+                         ::testing::Values(ChangeCase{"LinesArrive", [] { sayLines(10, 40); }},
+                                           ChangeCase{"EveryLineEvicted",
+                                                      [] { sayLines(250, 1000); }},
+                                           ChangeCase{"TrimmedToOne",
+                                                      [] {
+                                                          lowerCapacity(1);
+                                                          sayLines(3, 10);
+                                                      }},
+                                           ChangeCase{"LongLinesEvictEverything",
+                                                      [] {
+                                                          lowerCapacity(2);
+                                                          sayLines(4, 3 * CHUNK_BYTES);
+                                                      }}),
+                         caseName<ChangeCase>);
 
 }  // namespace

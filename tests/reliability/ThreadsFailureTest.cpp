@@ -90,9 +90,9 @@ TEST_P(ThreadsFailureTest, AThreadsFirstCallWithMemoryExhaustedComesBack)
     volatile LONG made = 0;
     const HANDLE go = newEvent();
     const HANDLE leave = newEvent();
-    std::vector<HookCall> calls(static_cast<std::size_t>(failing),
-                                {plugin.onPublicMessage, "<x|", BEYOND_ANY_COPY, newEvent(), go,
-                                 leave, &made, false});
+    std::vector<HookCall> calls(
+        static_cast<std::size_t>(failing),
+        {plugin.onPublicMessage, "<x|", BEYOND_ANY_COPY, newEvent(), go, leave, &made, false});
     for (HookCall& call : calls)
         startThread(call);
     ASSERT_FALSE(HasFatalFailure());
@@ -104,9 +104,14 @@ TEST_P(ThreadsFailureTest, AThreadsFirstCallWithMemoryExhaustedComesBack)
 
     // Started, and ended, only while there is memory: Windows needs some
     // for either.
-    HookCall last{plugin.onPublicMessage, HUGE_MESSAGE.data(),
-                  static_cast<std::int32_t>(HUGE_MESSAGE.size()), newEvent(), newEvent(), newEvent(),
-                  &made, false};
+    HookCall last{plugin.onPublicMessage,
+                  HUGE_MESSAGE.data(),
+                  static_cast<std::int32_t>(HUGE_MESSAGE.size()),
+                  newEvent(),
+                  newEvent(),
+                  newEvent(),
+                  &made,
+                  false};
     startThread(last);
     ASSERT_FALSE(HasFatalFailure());
     WaitForSingleObject(last.waiting, INFINITE);

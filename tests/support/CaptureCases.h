@@ -28,6 +28,11 @@ inline const std::vector<CaptureCase> CAPTURE_CASES = {
     {"LengthShorterThanText", "<alice> hello|", 5, {"<ali"}},
     {"NulInside", std::string("<a> be\0fore|", 12), 12, {"<a> be"}},
     {"NulRightAfterTheBracket", std::string("<\0|", 3), 3, {"<"}},
-    {"HighBytes", "<j\xf6rg> gr\xfc\xdf" "e \xe2\x82\xac|", 17, {"<j\xf6rg> gr\xfc\xdf" "e \xe2\x82\xac"}},
+    {"HighBytes",
+     "<j\xf6rg> gr\xfc\xdf"
+     "e \xe2\x82\xac|",
+     17,
+     {"<j\xf6rg> gr\xfc\xdf"
+      "e \xe2\x82\xac"}},
     {"ProtocolLookalikes", "<a> $To: b From: a $<a> x|", 26, {"<a> $To: b From: a $<a> x"}},
 };

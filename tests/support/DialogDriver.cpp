@@ -72,7 +72,8 @@ HICON shownIcon(HWND control)
 // The scan code and repeat count a keyboard reports with a key message.
 LPARAM keyData(WPARAM key, bool release)
 {
-    const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
+    const LPARAM scanCode =
+        static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC));
     LPARAM data = 1 | (scanCode << 16);
     if (release)
         data |= static_cast<LPARAM>(3u << 30);
@@ -199,16 +200,17 @@ bool ConfigSession::settle(HWND dialog) const
 bool ConfigSession::finished()
 {
     return WaitForSingleObject(
-               thread_, static_cast<DWORD>(
-                            std::chrono::duration_cast<std::chrono::milliseconds>(PATIENCE)
-                                .count())) == WAIT_OBJECT_0;
+               thread_,
+               static_cast<DWORD>(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(PATIENCE).count())) ==
+           WAIT_OBJECT_0;
 }
 
 std::string windowText(HWND window)
 {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG,
-                             MESSAGE_TIMEOUT_MS, &length))
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, MESSAGE_TIMEOUT_MS,
+                             &length))
         return {};
     std::string text(length + 1, '\0');
     DWORD_PTR copied = 0;

@@ -47,8 +47,7 @@ int main(int argc, char** argv)
     const HMODULE module = LoadLibraryA(argv[1]);
     if (module == nullptr)
         return NOT_LOADED;
-    const auto onPublicMessage =
-        reinterpret_cast<OnPublicMessageFunction>(
+    const auto onPublicMessage = reinterpret_cast<OnPublicMessageFunction>(
         reinterpret_cast<void*>(GetProcAddress(module, "onPublicMessage")));
     if (onPublicMessage == nullptr)
         return NOT_LOADED;

@@ -6,7 +6,9 @@ namespace testing {
 namespace internal {
 
 // A manual-reset event stays signalled, as the notification stays given.
-Notification::Notification() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+Notification::Notification() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr))
+{
+}
 
 Notification::~Notification()
 {

@@ -27,8 +27,8 @@ std::vector<ModuleImport> importsOf(HMODULE module)
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (directory.VirtualAddress == 0)
         return found;
-    for (auto* dll = at<IMAGE_IMPORT_DESCRIPTOR>(module, directory.VirtualAddress);
-         dll->Name != 0; ++dll) {
+    for (auto* dll = at<IMAGE_IMPORT_DESCRIPTOR>(module, directory.VirtualAddress); dll->Name != 0;
+         ++dll) {
         const auto* lookup = at<IMAGE_THUNK_DATA>(module, dll->OriginalFirstThunk);
         auto* slot = const_cast<IMAGE_THUNK_DATA*>(at<IMAGE_THUNK_DATA>(module, dll->FirstThunk));
         for (; lookup->u1.AddressOfData != 0; ++lookup, ++slot)

@@ -9,7 +9,7 @@
 struct ModuleImport {
     std::string dll;
     std::string function;  // "#" and the ordinal for an import by number
-    void** slot;           // its entry in the module's import address table
+    void** slot;  // its entry in the module's import address table
 };
 
 // Read from the lookup tables, which the loader leaves as the linker wrote

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 std::vector<std::string> storedTexts(HistoryBuffer& buffer)
 {
     std::string broken;

@@ -21,8 +21,7 @@ inline const std::string HUGE_MESSAGE = "<b> " + std::string(64 * 1024, 'x') + "
 
 // A stamp the platform clock gave, whatever its time: "[dd-mm-yyyy
 // hh:mm:ss.mmm] ", each field a group.
-inline const std::regex CLOCK_STAMP(
-    R"(\[(\d\d)-(\d\d)-(\d{4}) (\d\d):(\d\d):(\d\d)\.(\d{3})\] )");
+inline const std::regex CLOCK_STAMP(R"(\[(\d\d)-(\d\d)-(\d{4}) (\d\d):(\d\d):(\d\d)\.(\d{3})\] )");
 
 // "<n> first" to "<n> last", as chat lines without their "|".
 inline std::vector<std::string> numbered(int first, int last)

@@ -58,10 +58,7 @@ struct PressCase {
     const char* name;
     Press press;
     bool closes;
-    friend std::ostream& operator<<(std::ostream& out, const PressCase& c)
-    {
-        return out << c.name;
-    }
+    friend std::ostream& operator<<(std::ostream& out, const PressCase& c) { return out << c.name; }
 };
 
 class AboutPressTest : public AboutDialogTest, public ::testing::WithParamInterface<PressCase> {};

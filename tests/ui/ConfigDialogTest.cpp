@@ -29,10 +29,7 @@ struct LeaveCase {
     const char* name;
     Leave leave;
     bool applied;
-    friend std::ostream& operator<<(std::ostream& out, const LeaveCase& c)
-    {
-        return out << c.name;
-    }
+    friend std::ostream& operator<<(std::ostream& out, const LeaveCase& c) { return out << c.name; }
 };
 
 class LeaveConfigTest : public DialogTest, public ::testing::WithParamInterface<LeaveCase> {};
@@ -80,22 +77,18 @@ TEST_P(LeaveConfigTest, AppliesTheNewSizeOnlyOnOk)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, LeaveConfigTest,
-    ::testing::Values(LeaveCase{"OkButton", Leave::OkButton, true},
-                      LeaveCase{"EnterInTheEditBox", Leave::EnterKey, true},
-                      LeaveCase{"CancelButton", Leave::CancelButton, false},
-                      LeaveCase{"EscapeKey", Leave::EscapeKey, false},
-                      LeaveCase{"CloseBox", Leave::CloseBox, false}),
-    caseName<LeaveCase>);
+INSTANTIATE_TEST_SUITE_P(Ways, LeaveConfigTest,
+                         ::testing::Values(LeaveCase{"OkButton", Leave::OkButton, true},
+                                           LeaveCase{"EnterInTheEditBox", Leave::EnterKey, true},
+                                           LeaveCase{"CancelButton", Leave::CancelButton, false},
+                                           LeaveCase{"EscapeKey", Leave::EscapeKey, false},
+                                           LeaveCase{"CloseBox", Leave::CloseBox, false}),
+                         caseName<LeaveCase>);
 
 struct Entry {
     const char* name;
     const char* typed;
-    friend std::ostream& operator<<(std::ostream& out, const Entry& c)
-    {
-        return out << c.name;
-    }
+    friend std::ostream& operator<<(std::ostream& out, const Entry& c) { return out << c.name; }
 };
 
 class InvalidSizeTest : public DialogTest, public ::testing::WithParamInterface<Entry> {};
@@ -141,13 +134,12 @@ TEST_P(InvalidSizeTest, IsRefusedWithAMessageAndCanBeCorrected)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, InvalidSizeTest,
-    ::testing::Values(Entry{"Zero", "0"}, Entry{"Empty", ""},
-                      Entry{"Negative", "-5"}, Entry{"Letters", "abc"},
-                      Entry{"OnlyBlanks", "   "}, Entry{"MinusZero", "-0"},
-                      Entry{"BeyondThirtyTwoBits", "4294967296"},
-                      Entry{"ThousandsComma", "1,000"}, Entry{"ThousandsBlank", "10 000"},
-                      Entry{"ThousandsPoint", "10.000"}, Entry{"Exponent", "1e6"},
-                      Entry{"LettersAfter", "12abc"}, Entry{"WordAfterBlank", "7 x"}),
+    ::testing::Values(Entry{"Zero", "0"}, Entry{"Empty", ""}, Entry{"Negative", "-5"},
+                      Entry{"Letters", "abc"}, Entry{"OnlyBlanks", "   "}, Entry{"MinusZero", "-0"},
+                      Entry{"BeyondThirtyTwoBits", "4294967296"}, Entry{"ThousandsComma", "1,000"},
+                      Entry{"ThousandsBlank", "10 000"}, Entry{"ThousandsPoint", "10.000"},
+                      Entry{"Exponent", "1e6"}, Entry{"LettersAfter", "12abc"},
+                      Entry{"WordAfterBlank", "7 x"}),
     caseName<Entry>);
 
 class BlanksAroundTest : public DialogTest, public ::testing::WithParamInterface<Entry> {};
@@ -169,10 +161,9 @@ TEST_P(BlanksAroundTest, AreIgnored)
     expectCapacity(42);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, BlanksAroundTest,
-    ::testing::Values(Entry{"Both", "  42  "}, Entry{"After", "42 "}),
-    caseName<Entry>);
+INSTANTIATE_TEST_SUITE_P(Entries, BlanksAroundTest,
+                         ::testing::Values(Entry{"Both", "  42  "}, Entry{"After", "42 "}),
+                         caseName<Entry>);
 
 TEST_F(ConfigDialogTest, IsModalToTheHubWindowAndShowsTheSizeInForce)
 {
@@ -203,10 +194,7 @@ struct HeldCase {
     const char* name;
     const char* chosen;
     const char* saved;
-    friend std::ostream& operator<<(std::ostream& out, const HeldCase& c)
-    {
-        return out << c.name;
-    }
+    friend std::ostream& operator<<(std::ostream& out, const HeldCase& c) { return out << c.name; }
 };
 
 class HeldAtLoadTest : public ConfigDialogTest, public ::testing::WithParamInterface<HeldCase> {};

@@ -11,7 +11,7 @@ namespace {
 struct CapacityCase {
     std::string text;
     std::uint32_t capacity;  // 0: malformed or zero, the default stays
-    std::string unread;      // what the reader leaves untaken
+    std::string unread;  // what the reader leaves untaken
 };
 
 class CapacityTextTest : public ::testing::TestWithParam<CapacityCase> {};
@@ -35,7 +35,8 @@ TEST_P(CapacityTextTest, ReadsNoFurtherThanTheNumberNeedsInPiecesOfAnySize)
         }
         EXPECT_EQ(taken, wanted) << text << " in pieces of " << piece;
         if (taken < text.size()) {
-            EXPECT_EQ(reader.feed(text.data(), text.size()), 0u) << text << " in pieces of " << piece;
+            EXPECT_EQ(reader.feed(text.data(), text.size()), 0u)
+                << text << " in pieces of " << piece;
         }
         EXPECT_EQ(reader.capacity(), GetParam().capacity) << text << " in pieces of " << piece;
     }
@@ -49,11 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CapacityCase{"0", 0u, ""}, CapacityCase{"007", 7u, ""},
                       CapacityCase{"12abc", 12u, "abc"}, CapacityCase{"7 lines", 7u, " lines"},
                       CapacityCase{"4294967295", 4294967295u, ""},
-                      CapacityCase{"429496729 5", 429496729u, " 5"},
-                      CapacityCase{"", 0u, ""}, CapacityCase{"   ", 0u, ""},
-                      CapacityCase{"abc", 0u, "abc"}, CapacityCase{"-5", 0u, "-5"},
-                      CapacityCase{"+5", 0u, "+5"}, CapacityCase{"4294967296", 0u, "6"},
-                      CapacityCase{"4294967300", 0u, "0"},
+                      CapacityCase{"429496729 5", 429496729u, " 5"}, CapacityCase{"", 0u, ""},
+                      CapacityCase{"   ", 0u, ""}, CapacityCase{"abc", 0u, "abc"},
+                      CapacityCase{"-5", 0u, "-5"}, CapacityCase{"+5", 0u, "+5"},
+                      CapacityCase{"4294967296", 0u, "6"}, CapacityCase{"4294967300", 0u, "0"},
                       CapacityCase{"99999999999999999999999", 0u, "99999999999999"}));
 
 struct TypedCase {
@@ -78,10 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypedCase{"42", 42u}, TypedCase{"  42  ", 42u},
                       TypedCase{"\t\n\v\f\r42\r\n\t", 42u}, TypedCase{"007 ", 7u},
                       TypedCase{MANY_BLANKS + "42" + MANY_BLANKS, 42u},
-                      TypedCase{" 4294967295 ", 4294967295u},
-                      TypedCase{"1,000", 0u}, TypedCase{"10 000", 0u}, TypedCase{"10.000", 0u},
-                      TypedCase{"1e6", 0u}, TypedCase{"12abc", 0u}, TypedCase{"7 x", 0u},
-                      TypedCase{"429496729 5", 0u},
+                      TypedCase{" 4294967295 ", 4294967295u}, TypedCase{"1,000", 0u},
+                      TypedCase{"10 000", 0u}, TypedCase{"10.000", 0u}, TypedCase{"1e6", 0u},
+                      TypedCase{"12abc", 0u}, TypedCase{"7 x", 0u}, TypedCase{"429496729 5", 0u},
                       TypedCase{"", 0u}, TypedCase{"   ", 0u}, TypedCase{" 0 ", 0u},
                       TypedCase{"-5", 0u}, TypedCase{"+5", 0u}, TypedCase{"4294967296 ", 0u},
                       TypedCase{"99999999999999999999999", 0u}));

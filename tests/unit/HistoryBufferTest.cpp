@@ -61,8 +61,7 @@ TEST_P(EvictionTest, KeepsTheNewestLinesInOrder)
 INSTANTIATE_TEST_SUITE_P(Capacities, EvictionTest,
                          ::testing::Values(EvictionCase{3, 4, 2}, EvictionCase{1, 1, 1},
                                            EvictionCase{1, 5, 5}, EvictionCase{100, 99, 1},
-                                           EvictionCase{100, 100, 1},
-                                           EvictionCase{100, 250, 151},
+                                           EvictionCase{100, 100, 1}, EvictionCase{100, 250, 151},
                                            EvictionCase{5000, 12000, 7001}));
 
 TEST(HistoryBufferTest, CapacityOneNeverEmptiesOnceALineArrived)

@@ -81,20 +81,19 @@ TEST_P(ViewChangeTest, ShowsTheHistoryAsWhenItWasOpened)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ViewChangeTest,
-    ::testing::Values(
-        ChangeCase{"LinesArrive", [](HistoryBuffer& b) { say(b, 321, 400); }},
-        ChangeCase{"EveryLineEvicted", [](HistoryBuffer& b) { say(b, 321, 2000); }},
-        ChangeCase{"TrimmedToOne",
-                   [](HistoryBuffer& b) {
-                       setCapacity(b, 1);
-                       say(b, 321, 330);
-                   }},
-        ChangeCase{"LongLinesEvictEverything",
-                   [](HistoryBuffer& b) {
-                       setCapacity(b, 2);
-                       for (int i = 0; i < 5; ++i)
-                           appendLine(b, LONG_LINE.c_str(), FIXED_TIME);
-                   }}),
+    ::testing::Values(ChangeCase{"LinesArrive", [](HistoryBuffer& b) { say(b, 321, 400); }},
+                      ChangeCase{"EveryLineEvicted", [](HistoryBuffer& b) { say(b, 321, 2000); }},
+                      ChangeCase{"TrimmedToOne",
+                                 [](HistoryBuffer& b) {
+                                     setCapacity(b, 1);
+                                     say(b, 321, 330);
+                                 }},
+                      ChangeCase{"LongLinesEvictEverything",
+                                 [](HistoryBuffer& b) {
+                                     setCapacity(b, 2);
+                                     for (int i = 0; i < 5; ++i)
+                                         appendLine(b, LONG_LINE.c_str(), FIXED_TIME);
+                                 }}),
     caseName<ChangeCase>);
 
 // Views opened at different moments, closed in either order: each keeps

@@ -20,17 +20,15 @@ namespace {
 TEST(ReplyTextTest, EmptyBufferSaysThereIsNoChatter)
 {
     ScopedBuffer buffer;
-    EXPECT_EQ(replyString(buffer),
-              BANNER + EMPTY_TEXT);
+    EXPECT_EQ(replyString(buffer), BANNER + EMPTY_TEXT);
 }
 
 TEST(ReplyTextTest, OneLineHasBannerHeaderAndTheLine)
 {
     ScopedBuffer buffer;
     appendLine(buffer, "<alice> hi", FIXED_TIME);
-    EXPECT_EQ(replyString(buffer), BANNER +
-                                              "Here are the last 1 lines of mainchat.\n"
-                                              "[05-03-2007 09:04:07.045] <alice> hi|");
+    EXPECT_EQ(replyString(buffer), BANNER + "Here are the last 1 lines of mainchat.\n"
+                                            "[05-03-2007 09:04:07.045] <alice> hi|");
 }
 
 TEST(ReplyTextTest, ListsLinesOldestFirstWithTheirOwnStamps)
@@ -39,10 +37,9 @@ TEST(ReplyTextTest, ListsLinesOldestFirstWithTheirOwnStamps)
     appendLine(buffer, "<alice> good morning", {2007, 3, 5, 9, 4, 7, 45});
     appendLine(buffer, "<bob> morning", {2007, 3, 5, 9, 5, 11, 300});
 
-    EXPECT_EQ(replyString(buffer), BANNER +
-                                              "Here are the last 2 lines of mainchat.\n"
-                                              "[05-03-2007 09:04:07.045] <alice> good morning\n"
-                                              "[05-03-2007 09:05:11.300] <bob> morning|");
+    EXPECT_EQ(replyString(buffer), BANNER + "Here are the last 2 lines of mainchat.\n"
+                                            "[05-03-2007 09:04:07.045] <alice> good morning\n"
+                                            "[05-03-2007 09:05:11.300] <bob> morning|");
 }
 
 TEST(ReplyTextTest, HeaderCountsTheLinesLeftAfterTrimming)
@@ -93,13 +90,13 @@ TEST(ReplyTextTest, WritesTheReplyOnlyIntoRoomThatHoldsItWhole)
     openView(buffer, view);
     ASSERT_EQ(replySize(view), whole.size());
     const std::size_t SPARE = 8;
-    for (const std::size_t room : {std::size_t{0}, whole.size() - 1, whole.size(),
-                                   whole.size() + 3}) {
+    for (const std::size_t room :
+         {std::size_t{0}, whole.size() - 1, whole.size(), whole.size() + 3}) {
         std::string block(room + SPARE, '#');
         EXPECT_EQ(writeReply(view, &block[0], room), whole.size());
-        const std::string expected =
-            room < whole.size() ? std::string(room + SPARE, '#')
-                                : whole + std::string(room + SPARE - whole.size(), '#');
+        const std::string expected = room < whole.size()
+                                         ? std::string(room + SPARE, '#')
+                                         : whole + std::string(room + SPARE - whole.size(), '#');
         EXPECT_EQ(block, expected) << "room " << room;
     }
     closeView(buffer, view);
