@@ -37,14 +37,15 @@ const char* brokenChunkRule(const HistoryBuffer& buffer)
 
 }  // namespace
 
-std::vector<std::string> checkedTexts(HistoryBuffer& buffer, std::string& broken)
+std::vector<std::string> checkedTexts(const HistoryBuffer& buffer, std::string& broken)
 {
     std::vector<std::string> texts;
     std::size_t textBytes = 0;
     std::size_t terminators = 0;
     bool lineFeeds = true;
+    // A look, not an open view, so that the check changes nothing.
     HistoryView view;
-    openView(buffer, view);
+    lookAt(buffer, view);
     forEachRecord(view, [&](const HistoryRecord& record) {
         texts.emplace_back(record.text, record.size);
         // Each record's bytes start with the line feed the reply sends.
@@ -52,7 +53,6 @@ std::vector<std::string> checkedTexts(HistoryBuffer& buffer, std::string& broken
         textBytes += 1 + record.size;
         terminators += terminatorsIn(record.text, record.text + record.size);
     });
-    closeView(buffer, view);
     const char* const chunkRule = brokenChunkRule(buffer);
     if (!lineFeeds)
         broken = "a line feed before each record";

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The buffer's texts oldest first, read through a view, after checking
+// The buffer's texts oldest first, read through a look at it, after checking
 // every rule its records, their counters and the fields derived from them
 // keep: `broken` names the first rule found broken, and is empty when none
 // is. One checker for the tests and the fuzzer.
-std::vector<std::string> checkedTexts(HistoryBuffer& buffer, std::string& broken);
+std::vector<std::string> checkedTexts(const HistoryBuffer& buffer, std::string& broken);
