@@ -3,6 +3,7 @@
 #include "Allocation.h"
 #include "HistoryView.h"
 #include "LineBreaks.h"
+#include "LineScan.h"
 #include "LineStamp.h"
 #include "Terminator.h"
 
@@ -147,7 +148,8 @@ bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length)
 {
     // Neither the stamp nor an indent has a "|" of its own.
     const char* const end = line + length;
-    prepared = {line, length, indentedSize(line, end), countTerminators(line, end), nullptr};
+    const LineScan scan = scanLine(line, end);
+    prepared = {line, length, scan.storedSize, scan.terminators, nullptr};
     const std::size_t stored = prepared.storedLength;
     if (stored <= LONGEST_SHARED_LINE)
         return true;

@@ -1,11 +1,10 @@
 #include "LineBreaks.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
 
-// A plain loop: most lines have no break, and this is all the code it needs.
+// Only lines with a break are written here: a plain loop does.
 const char* nextBreak(const char* at, const char* end)
 {
     while (at != end && *at != '\n' && *at != '\r')
@@ -20,19 +19,6 @@ const char* pastBreak(const char* at, const char* end)
 }
 
 }  // namespace
-
-std::size_t indentedSize(const char* begin, const char* end)
-{
-    std::size_t size = static_cast<std::size_t>(end - begin);
-    for (const char* at = nextBreak(begin, end); at != end; at = nextBreak(at, end)) {
-        const char* const past = pastBreak(at, end);
-        if (size > SIZE_MAX - INDENTED_BREAK_SIZE)
-            return SIZE_MAX;
-        size = size + INDENTED_BREAK_SIZE - static_cast<std::size_t>(past - at);
-        at = past;
-    }
-    return size;
-}
 
 char* putIndented(char* at, const char* begin, const char* end)
 {

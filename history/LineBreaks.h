@@ -10,10 +10,6 @@
 constexpr char INDENTED_BREAK[] = "\n  ";
 constexpr std::size_t INDENTED_BREAK_SIZE = sizeof INDENTED_BREAK - 1;
 
-// The size of [begin, end) with its breaks indented; SIZE_MAX when that
-// would not fit in memory.
-std::size_t indentedSize(const char* begin, const char* end);
-
 // Writes [begin, end) with its breaks indented; answers the position after
 // it.
 char* putIndented(char* at, const char* begin, const char* end);
