@@ -24,27 +24,81 @@ void releaseReplyBlock(ReplyBlock* block)
     releaseBytes(block);
 }
 
-ReplyBlock* takeKeptReply(KeptReply& kept)
+namespace {
+
+ReplyBlock* takeFrom(std::atomic<ReplyBlock*>& slot)
 {
 #if defined(HISTORY_CHECK_SHARE_KEPT_REPLY)
     // The planted fault the race harness's check build must be caught by:
     // the block stays kept while a reply writes it.
-    return kept.block.load(std::memory_order_acquire);
+    return slot.load(std::memory_order_acquire);
 #else
-    return kept.block.exchange(nullptr, std::memory_order_acquire);
+    return slot.exchange(nullptr, std::memory_order_acquire);
 #endif
+}
+
+// Into an empty place, or freed when there is none.
+void putBack(KeptReply& kept, ReplyBlock* block)
+{
+    if (block == nullptr)
+        return;
+    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
+        ReplyBlock* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, block, std::memory_order_acq_rel))
+            return;
+    }
+    releaseReplyBlock(block);
+}
+
+// What a reply may keep while none runs: one block, of at most
+// KEPT_REPLY_BYTES.
+void keepWhatIdleKeeps(KeptReply& kept)
+{
+    bool oneKept = false;
+    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
+        ReplyBlock* const block = takeFrom(slot);
+        if (block == nullptr)
+            continue;
+        if (!oneKept && block->room <= KEPT_REPLY_BYTES) {
+            oneKept = true;
+            putBack(kept, block);
+        } else {
+            releaseReplyBlock(block);
+        }
+    }
+}
+
+}  // namespace
+
+ReplyBlock* beginReply(KeptReply& kept, std::size_t size)
+{
+    kept.running.fetch_add(1, std::memory_order_acq_rel);
+    return takeKeptReply(kept, nullptr, size);
+}
+
+ReplyBlock* takeKeptReply(KeptReply& kept, ReplyBlock* had, std::size_t size)
+{
+    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
+        ReplyBlock* const block = takeFrom(slot);
+        if (block != nullptr && (size == SIZE_MAX || size < block->room)) {
+            putBack(kept, had);
+            return block;
+        }
+        putBack(kept, block);
+    }
+    putBack(kept, had);
+    return nullptr;
 }
 
 void keepReply(KeptReply& kept, ReplyBlock* block)
 {
-    if (block != nullptr && block->room > KEPT_REPLY_BYTES) {
-        releaseReplyBlock(block);
-        return;
-    }
-    releaseReplyBlock(kept.block.exchange(block, std::memory_order_acq_rel));
+    putBack(kept, block);
+    if (kept.running.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        keepWhatIdleKeeps(kept);
 }
 
 void releaseKeptReply(KeptReply& kept)
 {
-    releaseReplyBlock(takeKeptReply(kept));
+    for (std::atomic<ReplyBlock*>& slot : kept.blocks)
+        releaseReplyBlock(takeFrom(slot));
 }

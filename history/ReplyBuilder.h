@@ -5,6 +5,7 @@
 #include "ReplyText.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // A reply this long or shorter is written with the lock held, into the
 // block kept from an earlier reply: one hold of the lock, for the copy of a
@@ -17,13 +18,14 @@ constexpr std::size_t SHORT_REPLY_BYTES = 16 * 1024;
 // operation holding the lock its callers serialise on, and frees what the
 // buffer released once it has let it go. A short reply takes one hold of
 // the lock; any other is copied from a view between two, each of constant
-// time, into the kept block when it fits, else a new one. The caller keeps
-// the block (keepReply) once no one reads it.
+// time, into a kept block when one fits, else a new one. The reply has
+// begun (ReplyBlock.h); a null answer has ended it, and the caller ends it
+// otherwise (keepReply) once no one reads the block.
 template <typename UnderLock>
 ReplyBlock* buildReply(HistoryBuffer& buffer, KeptReply& kept, UnderLock underLock,
                        std::size_t longest, std::size_t& size)
 {
-    ReplyBlock* block = takeKeptReply(kept);
+    ReplyBlock* block = beginReply(kept, SIZE_MAX);
     HistoryView view;
     bool written = false;
     underLock([&] {
@@ -41,14 +43,18 @@ ReplyBlock* buildReply(HistoryBuffer& buffer, KeptReply& kept, UnderLock underLo
     }
     if (!written) {
         if (block == nullptr || size >= block->room) {
-            releaseReplyBlock(block);
-            block = newReplyBlock(size);
+            block = takeKeptReply(kept, block, size);
+            if (block == nullptr)
+                block = newReplyBlock(size);
         }
         if (block != nullptr)
             writeWholeReply(view, block->bytes());
         underLock([&] { closeView(buffer, view); });
     }
-    if (block != nullptr)
-        block->bytes()[size] = '\0';
+    if (block == nullptr) {
+        keepReply(kept, nullptr);
+        return nullptr;
+    }
+    block->bytes()[size] = '\0';
     return block;
 }

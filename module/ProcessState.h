@@ -33,7 +33,7 @@ struct ProcessState {
     SettingsAtLoad settingsAtLoad = SettingsAtLoad::NoPath;
     std::uint32_t capacityAtLoad = DEFAULT_HISTORY_CAPACITY;
 
-    // The block of a finished reply, kept for the next one.
+    // The blocks of finished replies, kept for the next ones.
     KeptReply keptReply;
 
     HostBindings hostBindings;
