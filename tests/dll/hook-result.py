@@ -13,6 +13,8 @@ import re
 import subprocess
 import sys
 
+from disassembly import instructions
+
 HOOK = "onPublicMessage"
 # The ways a compiler fills all of it with 1: a move, or, built for size, a
 # push and pop or a clear and increment; each the last write, after the one
@@ -23,13 +25,9 @@ WHOLE_TRUE = [("mov $0x1,%eax",), ("push $0x1", "pop %eax"), ("xor %eax,%eax", "
 WRITES_RESULT = re.compile(r"^call|(%eax|%ax|%al|%ah)$")
 
 
-def run(objdump, *arguments):
-    return subprocess.run([objdump, *arguments], check=True, capture_output=True,
-                          text=True).stdout
-
-
 def hook_address(objdump, dll):
-    headers = run(objdump, "-p", dll)
+    headers = subprocess.run([objdump, "-p", dll], check=True, capture_output=True,
+                             text=True).stdout
     base = int(re.search(r"^ImageBase\s+([0-9a-f]+)", headers, re.M).group(1), 16)
     ordinal = re.search(r"^\s*\[\s*(\d+)\]\s+" + HOOK + r"$", headers, re.M).group(1)
     rva = re.search(r"^\s*\[\s*" + ordinal + r"\] \+base\[\s*\d+\]\s+([0-9a-f]+) Export RVA",
@@ -40,15 +38,12 @@ def hook_address(objdump, dll):
 def hook_code(objdump, dll):
     """The hook's instructions up to its first return."""
     start = hook_address(objdump, dll)
-    listing = run(objdump, "-d", "--no-show-raw-insn", f"--start-address={start:#x}",
-                  f"--stop-address={start + 4096:#x}", dll)
     code = []
-    for line in listing.splitlines():
-        match = re.match(r"^\s*[0-9a-f]+:\s+(\S.*)$", line)
-        if match:
-            code.append(re.sub(r"\s+", " ", match.group(1).strip()))
-            if code[-1].startswith("ret"):
-                return code
+    for _, text in instructions(objdump, dll, f"--start-address={start:#x}",
+                                f"--stop-address={start + 4096:#x}"):
+        code.append(text)
+        if text.startswith("ret"):
+            break
     return code
 
 

@@ -7,8 +7,9 @@ Usage: processor-floor.py <objdump> <dll>
        processor-floor.py --self-test   (the pattern against known texts)
 """
 import re
-import subprocess
 import sys
+
+from disassembly import instructions
 
 # Instructions a Pentium lacks: the Pentium Pro's (cmov, fcmov, fcomi,
 # the long NOP, sysenter), and every SIMD or later one, told by its
@@ -84,23 +85,13 @@ def self_test():
     return 1 if wrong else 0
 
 
-def instructions(objdump, dll):
-    """(address, text) of every instruction of the code section."""
-    listing = subprocess.run([objdump, "-d", "--no-show-raw-insn", "-j", ".text", dll],
-                             check=True, capture_output=True, text=True).stdout
-    for line in listing.splitlines():
-        match = re.match(r"^\s*([0-9a-f]+):\s+(\S.*)$", line)
-        if match:
-            yield int(match.group(1), 16), match.group(2).strip()
-
-
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
     objdump, dll = sys.argv[1:3]
     seen = 0
     above = []
-    for address, text in instructions(objdump, dll):
+    for address, text in instructions(objdump, dll, "-j", ".text"):
         seen += 1
         if above_floor(text):
             above.append(f"{address:#x}: {text}")

@@ -138,17 +138,17 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
 TEST(HistoryViewTest, ChunksOfANewerViewClosedFirstStayForTheOlder)
 {
     ScopedBuffer buffer;
-    setCapacity(buffer, 200);
-    say(buffer, 1, 200);
+    setCapacity(buffer, 1000);
+    say(buffer, 1, 1000);
     const std::string atOlder = referenceReply(storedTexts(buffer));
     HistoryView older;
     openView(buffer, older);
     HistoryView newer;
     openView(buffer, newer);
-    say(buffer, 201, 400);
+    say(buffer, 1001, 2000);
     closeView(buffer, newer);
     EXPECT_EQ(buffer.stocked, 0u);
-    say(buffer, 401, 600);
+    say(buffer, 2001, 3000);
     EXPECT_EQ(viewReply(older), atOlder);
     closeView(buffer, older);
     freeReleased(buffer);
