@@ -73,9 +73,9 @@ void PluginBridge::publicMessage(std::string_view message)
         plugin.onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
 }
 
-bool PluginBridge::runCommand(std::string_view word, void* user)
+bool PluginBridge::runCommand(std::string_view text, void* user)
 {
-    const PluginCommand* command = findCommand(host, word);
+    const PluginCommand* command = chatCommand(host, text);
     if (command == nullptr)
         return false;
     callHandler(*command, user);
