@@ -62,6 +62,9 @@ gtest_counts() {
     /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed += 1 }
     END { printf "%d passed, %d failed\n", passed, failed }' "$1"
 }
+valgrind_counts() {
+  echo "$(gtest_counts "$1"): the core's tests; the hub's, no code of the DLL, are the sanitizers'"
+}
 built() {
   if grep -q 'the build failed' "$1"; then echo "the build failed"; else echo "built"; fi
 }
@@ -107,29 +110,29 @@ echo "test: running ${#order[@]} stages, those that can at once; logs in $logs/"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; exit 130' INT TERM
 # The Wine runs take longest, so their builds go first.
-{ stage build-windows built build_preset windows &&
+{ stage build-windows built build_preset_verbose windows &&
   stage windows ctest_counts gcc_wine_tests; } &
 pids+=($!)
-{ stage build-windows-clang built build_preset windows-clang &&
+{ stage build-windows-clang built build_preset_verbose windows-clang &&
   stage windows-clang ctest_counts clang_wine_tests; } &
 pids+=($!)
-{ stage build-native built build_preset native && {
+{ stage build-native built build_preset_verbose native && {
   stage native ctest_counts ctest --preset native -j "$jobs" &
-  stage valgrind gtest_counts valgrind_check &
+  stage valgrind valgrind_counts valgrind_check &
   wait
 }; } &
 pids+=($!)
-{ stage build-asan built build_preset asan && {
+{ stage build-asan built build_preset_verbose asan && {
   stage asan ctest_counts ctest --preset asan -j "$jobs" &
   stage race-asan last_line race_check asan "$race_seconds" &
   stage race-caught last_line race_check_builds_caught "$race_seconds" &
   wait
 }; } &
 pids+=($!)
-{ stage build-tsan built build_preset tsan race_harness &&
+{ stage build-tsan built build_preset_verbose tsan race_harness &&
   stage race-tsan last_line race_check tsan "$race_seconds"; } &
 pids+=($!)
-{ stage build-fuzz built build_preset fuzz &&
+{ stage build-fuzz built build_preset_verbose fuzz &&
   stage fuzz last_line scripts/fuzz.sh "$fuzz_seconds"; } &
 pids+=($!)
 stage reproducible last_line scripts/check-reproducible.sh &
