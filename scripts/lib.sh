@@ -1,9 +1,23 @@
-# What the scripts share: setting up and building, and running under Wine on
-# a virtual display. Sourced by them; they run from the project's root.
+# usage: . scripts/lib.sh   (in the other scripts)
+#
+# What the scripts share: their --help, setting up and building, and running
+# under Wine on a virtual display. Sourced by them; they run from the
+# project's root.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # How many jobs a build or a test run takes: JOBS, or one per processor.
 jobs=${JOBS:-$(nproc)}
+
+# Answers -h or --help as the first of the arguments given with the running
+# script's header comment, its usage line first, and ends the script.
+answer_help() {
+  case ${1:-} in
+    -h | --help)
+      awk 'NR == 1 && /^#!/ { next } !/^#/ { exit } { sub(/^# ?/, ""); print }' \
+        "$root/scripts/$(basename "$0")"
+      exit 0 ;;
+  esac
+}
 
 # Sets up the toolchain, configures the preset and builds the targets given,
 # or all of them, with all their output; scripts/test.sh keeps it in the
@@ -99,3 +113,8 @@ race_check_builds_caught() {
   done
   echo "race: the harness caught each planted fault: chunks freed or stocked under a reply, the kept block shared"
 }
+
+# Run rather than sourced, it says what it is for.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  answer_help --help
+fi

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/test.sh
+#
 # Sets up, builds and runs every test: the portable core natively, under the
 # sanitizers and valgrind, raced and fuzzed; the DLL, its host and its
 # dialogs built by GCC and by clang and run under Wine, each on a virtual
@@ -9,6 +11,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
+answer_help "$@"
 
 fuzz_seconds=60
 race_seconds=15
@@ -43,10 +46,12 @@ declare -A label=(
   [windows]="Wine tests (GCC)"
   [build-windows-clang]="build windows-clang"
   [windows-clang]="Wine tests (clang)"
+  [scripts]="scripts --help"
   [format]="format"
 )
 order=(format build-native native valgrind build-asan asan race-asan race-caught build-tsan
-  race-tsan build-fuzz fuzz reproducible build-windows windows build-windows-clang windows-clang)
+  race-tsan build-fuzz fuzz reproducible build-windows windows scripts build-windows-clang
+  windows-clang)
 
 # What a stage did, in a few words, from its log.
 ctest_counts() {
@@ -61,6 +66,13 @@ gtest_counts() {
   awk '/^\[  PASSED  \] [0-9]+ tests?\.$/ { passed += $4 }
     /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed += 1 }
     END { printf "%d passed, %d failed\n", passed, failed }' "$1"
+}
+help_counts() {
+  if [ "$(tail -n 1 "$1")" = "OK" ]; then
+    echo "$(find scripts -name '*.sh' | wc -l) scripts answer it, and name a mistake in words"
+  else
+    tail -n 1 "$1"
+  fi
 }
 valgrind_counts() {
   echo "$(gtest_counts "$1"): the core's tests; the hub's, no code of the DLL, are the sanitizers'"
@@ -110,8 +122,11 @@ echo "test: running ${#order[@]} stages, those that can at once; logs in $logs/"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; exit 130' INT TERM
 # The Wine runs take longest, so their builds go first.
-{ stage build-windows built build_preset_verbose windows &&
-  stage windows ctest_counts gcc_wine_tests; } &
+# devhub.sh --help builds in the windows tree, so it waits for its tests.
+{ stage build-windows built build_preset_verbose windows && {
+  stage windows ctest_counts gcc_wine_tests
+  stage scripts help_counts python3 -B tests/scripts/help_test.py
+}; } &
 pids+=($!)
 { stage build-windows-clang built build_preset_verbose windows-clang &&
   stage windows-clang ctest_counts clang_wine_tests; } &
