@@ -1,26 +1,37 @@
 #!/usr/bin/env python3
 """The DLL's code holds no instruction above the processor floor, a Pentium:
 no cmov, no long NOP, no MMX, SSE or later. Reads the built DLL itself, so
-that whatever the compiler, the assembler or a library put there is seen.
+that whatever the compiler, the assembler or a library put there is seen:
+all the code the objects its link map names put in .text. The rest of .text
+is the lists of constructors and destructors that GNU ld's script adds (-1,
+the entries, 0), which are data.
 
-Usage: processor-floor.py <objdump> <dll>
+Usage: processor-floor.py <objdump> <dll> <link map>
        processor-floor.py --self-test   (the pattern against known texts)
 """
+import bisect
 import re
 import sys
 
-from disassembly import instructions
+from disassembly import image_base, instructions
+from linkmap import input_sections
 
 # Instructions a Pentium lacks: the Pentium Pro's (cmov, fcmov, fcomi,
 # the long NOP, sysenter), and every SIMD or later one, told by its
-# registers or its name.
+# registers or its name. A NOP with an operand is the Pentium Pro's hint
+# NOP (0f 18 to 0f 1f), which objdump prints as "nop %eax" for a register
+# operand; the one-byte NOP has none. Every VEX and EVEX mnemonic starts
+# with "v", as do only verr and verw besides.
 ABOVE_FLOOR = re.compile(
-    r"^(cmov|fcmov|f(u)?comip?\b|nop[wl]\b|sysenter|sysexit|rdpmc|fxsave|fxrstor|"
+    r"^(cmov|fcmov|f(u)?comip?\b|nop([wl]\b|\s)|v(?!er[rw]\b)[a-z]|"
+    r"sysenter|sysexit|rdpmc|fxsave|fxrstor|"
     r"[lms]fence|prefetch|movnti|clflush|[ls]dmxcsr|emms|popcnt|lzcnt|tzcnt|movbe|crc32|"
     r"andn|bextr|blsi|blsmsk|blsr|bzhi|pdep|pext|sarx|shlx|shrx|rorx|mulx|adcx|adox|"
     r"rdrand|rdseed|xgetbv|endbr32|rdtscp|fisttp|monitor|mwait|xsave|xrstor|"
     r"syscall|sysret)")
-SIMD_REGISTER = re.compile(r"%(x|y|z)mm\d|%mm\d")
+# SIMD registers and AVX-512's mask registers; and "(bad)", bytes objdump
+# cannot read as any instruction, which no check can vouch for.
+SIMD_REGISTER = re.compile(r"%(x|y|z)mm\d|%mm\d|%k[0-7]\b|\(bad\)")
 # objdump prints each prefix as a word before the mnemonic; the instruction
 # is what follows them.
 PREFIXES = re.compile(
@@ -58,6 +69,21 @@ SELF_TEST_CASES = [
     ("sysret", True),
     ("movd   %eax,%mm0", True),
     ("movdqa (%si),%xmm0", True),
+    # The hint NOPs with a register operand: 0f 1f c0, 66 0f 1f c0, and
+    # 0f 18 c0 to 0f 1e c8.
+    ("nop %eax", True),
+    ("nop %ax", True),
+    ("nopl (%eax)", True),
+    ("prefetchnta (%eax)", True),
+    ("vzeroupper", True),
+    ("vzeroall", True),
+    ("vmovaps %zmm1,%zmm0{%k1}", True),
+    ("kmovw %k1,%eax", True),
+    ("kmovw %eax,%k1", True),
+    ("(bad)", True),
+    ("verr %ax", False),
+    ("verw %ax", False),
+    ("ud2", False),
     ("cmpxchg8b (%esi)", False),
     ("lock cmpxchg8b (%esi)", False),
     ("lock cmpxchg %ecx,(%edx)", False),
@@ -85,13 +111,26 @@ def self_test():
     return 1 if wrong else 0
 
 
+def code_starts_and_ends(map_text, base):
+    """The start and end of each object's code, in order, as one flat list:
+    an address is in code where it falls after an odd number of them."""
+    ranges = sorted((address, address + size)
+                    for name, address, size, _ in input_sections(map_text, base)
+                    if name.startswith(".text"))
+    return [edge for code in ranges for edge in code]
+
+
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
-    objdump, dll = sys.argv[1:3]
+    objdump, dll, link_map = sys.argv[1:4]
+    with open(link_map, encoding="utf-8", errors="replace") as file:
+        edges = code_starts_and_ends(file.read(), image_base(objdump, dll))
     seen = 0
     above = []
     for address, text in instructions(objdump, dll, "-j", ".text"):
+        if bisect.bisect_right(edges, address) % 2 == 0:
+            continue
         seen += 1
         if above_floor(text):
             above.append(f"{address:#x}: {text}")
