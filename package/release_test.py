@@ -211,10 +211,17 @@ class ZipTest(unittest.TestCase):
         "operator-guide.txt": HELP_LINES + [
             b"ANSI code page",
             b"its notice is NOTICE-mingw-w64-runtime.txt",
+            b'with the caption "Error 40"',
+            b"One copy of the plugin runs per Windows logon",
+            b"It has Windows line ends",
         ],
         "operator-guide-ro.txt": HELP_LINES + [
             b"pagina de cod ANSI",
             b"nota de licenta a acestui runtime este in NOTICE-mingw-w64-runtime.txt",
+            b'cu titlul "Error 40"',
+            b"o singura copie a pluginului in fiecare sesiune de conectare",
+            b"Are sfarsituri de linie de Windows",
+            b"Ghidul este scris fara diacritice pentru ca",
         ],
     }
 
@@ -326,6 +333,11 @@ class ZipTest(unittest.TestCase):
             b"SHA256SUMS",
             f"certutil -hashfile history-{RELEASE}-win32.zip SHA256\r\n".encode(),
             f"Get-FileHash history-{RELEASE}-win32.zip -Algorithm SHA256\r\n".encode(),
+            # The reply as ncdc, EiskaltDC++ and microdc2 show it.
+            f"03:36:22 <VivuvozIzuzOr> history plugin for Tivora version {VERSION} by quellmor"
+            .encode(),
+            b"\r\n    - [22-12-2026 03:36:21.416] <",
+            b"\r\n     | [22-12-2026 03:36:21.416] <",
         ]
         for name, prose in self.GUIDES.items():
             guide = self.archive.read(name)
