@@ -75,7 +75,7 @@ help_counts() {
   fi
 }
 valgrind_counts() {
-  echo "$(gtest_counts "$1"): the core's tests; the hub's, no code of the DLL, are the sanitizers'"
+  echo "$(gtest_counts "$1"): the DLL's core; the hub's tests, none of its code, run in native and asan"
 }
 built() {
   if grep -q 'the build failed' "$1"; then echo "the build failed"; else echo "built"; fi
