@@ -7,11 +7,16 @@ is the lists of constructors and destructors that GNU ld's script adds (-1,
 the entries, 0), which are data.
 
 Usage: processor-floor.py <objdump> <dll> <link map>
+       processor-floor.py --patched-copy <objdump> <dll> <link map>
+                          (the check must catch hint NOPs patched into a copy)
        processor-floor.py --self-test   (the pattern against known texts)
 """
 import bisect
+import os
 import re
+import subprocess
 import sys
+import tempfile
 
 from disassembly import image_base, instructions
 from linkmap import input_sections
@@ -111,21 +116,29 @@ def self_test():
     return 1 if wrong else 0
 
 
-def code_starts_and_ends(map_text, base):
-    """The start and end of each object's code, in order, as one flat list:
-    an address is in code where it falls after an odd number of them."""
-    ranges = sorted((address, address + size)
-                    for name, address, size, _ in input_sections(map_text, base)
-                    if name.startswith(".text"))
+def text_section(objdump, dll):
+    """The address, size and file offset of the DLL's .text."""
+    sections = subprocess.run([objdump, "-h", dll], check=True, capture_output=True,
+                              text=True).stdout
+    fields = re.search(r"^\s*\d+ \.text\s+(\S+)\s+(\S+)\s+\S+\s+(\S+)", sections, re.M)
+    size, address, file_offset = (int(field, 16) for field in fields.groups())
+    return address, size, file_offset
+
+
+def code_starts_and_ends(map_text, base, text):
+    """The start and end of each object's code in .text, in order, as one
+    flat list: an address is in code where it falls after an odd number of
+    them. GNU ld's map also lists the sections it discarded, at 0."""
+    start, size, _ = text
+    ranges = sorted((address, address + length)
+                    for name, address, length, _ in input_sections(map_text, base)
+                    if name.startswith(".text") and start <= address < start + size)
     return [edge for code in ranges for edge in code]
 
 
-def main():
-    if sys.argv[1:] == ["--self-test"]:
-        return self_test()
-    objdump, dll, link_map = sys.argv[1:4]
-    with open(link_map, encoding="utf-8", errors="replace") as file:
-        edges = code_starts_and_ends(file.read(), image_base(objdump, dll))
+def above_floor_in_code(objdump, dll, edges):
+    """Each instruction of the code above the floor, as "address: text", and
+    how many instructions of code were read."""
     seen = 0
     above = []
     for address, text in instructions(objdump, dll, "-j", ".text"):
@@ -134,6 +147,44 @@ def main():
         seen += 1
         if above_floor(text):
             above.append(f"{address:#x}: {text}")
+    return above, seen
+
+
+# Two hint NOPs with register operands, as a patch or a stray assembler
+# line would leave them: "nop %eax", "nop %ax".
+HINT_NOPS = bytes.fromhex("0f1fc0" "660f1fc0")
+
+
+def patched_copy_is_caught(objdump, dll, edges, text):
+    """The check must flag the hint NOPs written over a copy's first code."""
+    address, _, file_offset = text
+    at = edges[0] - address + file_offset
+    with open(dll, "rb") as file:
+        image = bytearray(file.read())
+    image[at:at + len(HINT_NOPS)] = HINT_NOPS
+    with tempfile.TemporaryDirectory() as folder:
+        copy = os.path.join(folder, os.path.basename(dll))
+        with open(copy, "wb") as file:
+            file.write(image)
+        above, _ = above_floor_in_code(objdump, copy, edges)
+    expected = [f"{edges[0]:#x}: nop %eax", f"{edges[0] + 3:#x}: nop %ax"]
+    if above != expected:
+        print(f"a copy with {HINT_NOPS.hex(' ')} at {edges[0]:#x} gave {above}, not {expected}")
+        return 1
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    patched = sys.argv[1:2] == ["--patched-copy"]
+    objdump, dll, link_map = sys.argv[1 + patched:4 + patched]
+    text = text_section(objdump, dll)
+    with open(link_map, encoding="utf-8", errors="replace") as file:
+        edges = code_starts_and_ends(file.read(), image_base(objdump, dll), text)
+    if patched:
+        return patched_copy_is_caught(objdump, dll, edges, text)
+    above, seen = above_floor_in_code(objdump, dll, edges)
     for line in above:
         print("above the floor:", line)
     if seen == 0:
