@@ -1,6 +1,10 @@
 # The product's texts, for the module, its resources and its tests, from the
 # one version number and the one licence: generated/ProductTexts.h.
 
+# A release of the same plugin, such as 0.3.1 beside 0.3, shows the same
+# texts: they name the first two numbers.
+set(HISTORY_SHOWN_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+
 # The licence as the About box shows it: from its copyright line on, each
 # paragraph wrapped to lines that fit the box, which neither wraps them nor
 # shows a scroll bar; as C string literals joined by CR LF.

@@ -2,7 +2,7 @@
 
 // What the hub is started with:
 //
-//     devhub [--reserve-nick NICK]... [--login-timeout SECONDS] PORT PLUGIN.dll [PLUGIN.dll ...]
+//     devhub [--plugin PLUGIN.dll]... [--reserve-nick NICK]... [--login-timeout SECONDS] PORT
 
 #include "Hub.h"
 
@@ -11,12 +11,15 @@
 #include <vector>
 
 struct CommandLine {
+    bool help = false;
     std::uint16_t port = 0;
     std::vector<std::string> pluginPaths;
     HubSettings hub;
 };
 
-extern const char COMMAND_LINE_USAGE[];
+// The usage and every option with its limits: what --help prints.
+extern const char COMMAND_LINE_HELP[];
 
-// False for a command line the hub cannot run with.
-bool parseCommandLine(int argc, char** argv, CommandLine& parsed);
+// Empty for a command line the hub can run with, or one that asks for help;
+// otherwise what is wrong with it, in words.
+std::string parseCommandLine(int argc, char** argv, CommandLine& parsed);

@@ -2,9 +2,10 @@
 // machine: it listens on a loopback port, lets clients log in and chat, and
 // passes the main chat and "!" commands to the plugin DLLs it loaded.
 //
-//     devhub [--reserve-nick NICK]... [--login-timeout SECONDS] PORT PLUGIN.dll [PLUGIN.dll ...]
+//     devhub [--plugin PLUGIN.dll]... [--reserve-nick NICK]... [--login-timeout SECONDS] PORT
 //
-// Port 0 takes a free port; the hub prints the one it listens on.
+// Port 0 takes a free port; the hub prints the one it listens on. --help
+// prints every option with its limits.
 
 #include "CommandLine.h"
 #include "Hub.h"
@@ -84,9 +85,13 @@ int serve(CommandLine commandLine)
 int main(int argc, char** argv)
 {
     CommandLine commandLine;
-    if (!parseCommandLine(argc, argv, commandLine)) {
-        std::fputs(COMMAND_LINE_USAGE, stderr);
+    if (const std::string problem = parseCommandLine(argc, argv, commandLine); !problem.empty()) {
+        std::fprintf(stderr, "devhub: %s (--help lists the options)\n", problem.c_str());
         return 2;
+    }
+    if (commandLine.help) {
+        std::fputs(COMMAND_LINE_HELP, stdout);
+        return 0;
     }
     WSADATA winsock;
     if (const int error = WSAStartup(MAKEWORD(2, 2), &winsock); error != 0) {

@@ -323,7 +323,7 @@ void Hub::chat(Session& session, std::string_view message)
         return;
     // "!word" is a command when a plugin registered the word; then it is
     // not chat, and no one else sees it.
-    if (startsWith(text, "!") && runCommand(session, text))
+    if (runCommand(session, text))
         return;
     hubLog(printable(message));
     const std::string whole = std::string(message) + "|";
@@ -335,7 +335,7 @@ bool Hub::runCommand(Session& session, std::string_view text)
 {
     commandCaller = &session;
     commandReplyBytes = 0;
-    const bool ran = plugins.runCommand(firstWord(text.substr(1)), userReference(session));
+    const bool ran = plugins.runCommand(text, userReference(session));
     commandCaller = nullptr;
     if (ran) {
         hubLog(session.nick + " ran " + printable(text) + ": " +

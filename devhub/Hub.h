@@ -6,6 +6,7 @@
 // its output leaves as bytes the loop says it sent.
 
 #include "HubPlugins.h"
+#include "ProductTexts.h"
 #include "Session.h"
 
 #include <chrono>
@@ -29,7 +30,7 @@ struct HubSettings {
     // --reserve-nick: no user may log in as one of these, nor as the hub.
     // They are the nicks the plugins speak with (the history plugin's by
     // default).
-    std::vector<std::string> reservedNicks{"VivuvozIzuzOr"};
+    std::vector<std::string> reservedNicks{HISTORY_BOT_NICK};
     // A connection that has not logged in by then is closed.
     std::chrono::seconds loginTimeout{30};
 };

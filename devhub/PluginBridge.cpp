@@ -1,5 +1,7 @@
 #include "PluginBridge.h"
 
+#include "ProductTexts.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -7,10 +9,8 @@
 
 namespace {
 
-// The history plugin's one-copy lock (module/DllMain.cpp). A copy that finds
-// it held refuses to start; which program holds it is not for us to know.
-const char HISTORY_INSTANCE_MUTEX[] = "TivoraVivuvozIzuzOr";
-
+// The history plugin's one-copy lock. A copy that finds it held refuses to
+// start; which program holds it is not for us to know.
 bool historyLockHeld()
 {
     const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, HISTORY_INSTANCE_MUTEX);
@@ -73,9 +73,9 @@ void PluginBridge::publicMessage(std::string_view message)
         plugin.onPublicMessage(nullptr, message.data(), static_cast<std::int32_t>(message.size()));
 }
 
-bool PluginBridge::runCommand(std::string_view word, void* user)
+bool PluginBridge::runCommand(std::string_view text, void* user)
 {
-    const PluginCommand* command = findCommand(host, word);
+    const PluginCommand* command = chatCommand(host, text);
     if (command == nullptr)
         return false;
     callHandler(*command, user);

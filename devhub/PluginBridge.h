@@ -27,7 +27,7 @@ public:
     void deliverWith(std::function<void(void* user, std::string_view text)> deliver);
 
     void publicMessage(std::string_view message) override;
-    bool runCommand(std::string_view word, void* user) override;
+    bool runCommand(std::string_view text, void* user) override;
     std::vector<std::string> helpLines() const override;
 
 private:

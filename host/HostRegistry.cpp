@@ -90,6 +90,14 @@ const PluginCommand* findCommand(const HostRegistry& host, std::string_view word
     return nullptr;
 }
 
+const PluginCommand* chatCommand(const HostRegistry& host, std::string_view text)
+{
+    if (text.substr(0, 1) != "!")
+        return nullptr;
+    const std::string_view words = text.substr(1);
+    return findCommand(host, words.substr(0, words.find(' ')));
+}
+
 void callHandler(const PluginCommand& command, void* user)
 {
     command.handler(command.id, user, 0, 0, 0);

@@ -51,6 +51,11 @@ const char* initPluginFor(HostRegistry& host, const PluginLibrary& plugin);
 // The command registered under `word`, or null.
 const PluginCommand* findCommand(const HostRegistry& host, std::string_view word);
 
+// The command a user's chat text runs, as a hub reads it: "!" and a
+// registered word, alone or before a blank and anything ("!history 20");
+// null when the text is chat.
+const PluginCommand* chatCommand(const HostRegistry& host, std::string_view text);
+
 // Calls the command's handler for one user; the three values the contract
 // leaves to the host are 0.
 void callHandler(const PluginCommand& command, void* user);

@@ -1,6 +1,7 @@
 // A small stand-in for the hub: loads one plugin DLL by the host contract and
 // replays a chat transcript through it, one message a line ("<alice> hello").
-// A line "<nick> !history" becomes that user's history command; whatever the
+// A line whose text is a command a plugin registered, "<nick> !history" or
+// "<nick> !history 20", runs it for that user, as a hub does; whatever the
 // plugin sends is printed, addressed to its user.
 
 #include "HostRegistry.h"
@@ -30,41 +31,33 @@ void printSent(void* user, std::string_view text)
     std::cout << "\n";
 }
 
-// "<nick> !word" names the nick and the command word, as a hub reads them.
-bool parseCommand(const std::string& line, std::string& nick, std::string& word)
-{
-    const std::size_t close = line.find("> !");
-    if (line.empty() || line[0] != '<' || close == std::string::npos)
-        return false;
-    nick = line.substr(1, close - 1);
-    word = line.substr(close + 3);
-    return !word.empty() && word.find(' ') == std::string::npos;
-}
+// Notepad saves UTF-8 with a byte order mark, which is no part of the chat.
+const std::string_view UTF8_BOM = "\xef\xbb\xbf";
 
-void runUserCommand(const std::string& nick, const std::string& word)
+// The command a line "<nick> text" runs, with the nick; null for chat.
+const PluginCommand* lineCommand(const std::string& line, std::string& nick)
 {
-    const PluginCommand* command = findCommand(host, word);
-    if (command == nullptr) {
-        std::cout << "(no plugin command " << word << ")\n";
-        return;
-    }
-    std::string& user = users.emplace(nick, nick).first->second;
-    callHandler(*command, &user);
+    const std::size_t close = line.find("> ");
+    if (line.empty() || line[0] != '<' || close == std::string::npos)
+        return nullptr;
+    nick = line.substr(1, close - 1);
+    return chatCommand(host, std::string_view(line).substr(close + 2));
 }
 
 void replay(std::istream& transcript, const PluginLibrary& plugin)
 {
     std::string line;
-    while (std::getline(transcript, line)) {
+    for (bool first = true; std::getline(transcript, line); first = false) {
+        if (first && line.compare(0, UTF8_BOM.size(), UTF8_BOM) == 0)
+            line.erase(0, UTF8_BOM.size());
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty())
             continue;
         std::string nick;
-        std::string word;
         std::cout << line << "\n";
-        if (parseCommand(line, nick, word)) {
-            runUserCommand(nick, word);
+        if (const PluginCommand* command = lineCommand(line, nick)) {
+            callHandler(*command, &users.emplace(nick, nick).first->second);
         } else {
             const std::string raw = line + "|";
             plugin.onPublicMessage(nullptr, raw.c_str(), static_cast<std::int32_t>(raw.size()));

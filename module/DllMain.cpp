@@ -1,11 +1,10 @@
 #include "ProcessState.h"
+#include "ProductTexts.h"
 #include "Settings.h"
 
 #include <windows.h>
 
 namespace {
-
-const char INSTANCE_MUTEX_NAME[] = "TivoraVivuvozIzuzOr";
 
 // On Windows XP and Server 2003 the high bit has the lock's event made now,
 // so that no later EnterCriticalSection can fail for want of memory; later
@@ -24,7 +23,7 @@ bool attachProcess(HINSTANCE instance)
         return false;
     loadSettings();
     SetLastError(0);
-    state.instanceMutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX_NAME);
+    state.instanceMutex = CreateMutexA(nullptr, TRUE, HISTORY_INSTANCE_MUTEX);
     state.alreadyLoaded = state.instanceMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
     return true;
 }

@@ -11,8 +11,8 @@ are not ASCII: without it, Notepad reads them in the ANSI code page, and
 "\u00a9" shows as two letters. With --link-map, the NOTICE-*.txt entries must
 be those of the runtimes the DLL's link map shows linked (notices.py), or
 nothing is written. Writes the SHA-256 of every entry and of
-the zip to SHA256SUMS beside the zip, in the form sha256sum reads, and prints
-them.
+the zip to SHA256SUMS beside the zip, in the form sha256sum reads, with CRLF
+line ends for the Notepad of Windows XP and 7, and prints them.
 """
 
 import hashlib
@@ -87,7 +87,7 @@ def main(arguments):
     with open(output, "rb") as file:
         digests.append((sha256(file.read()), os.path.basename(output)))
     sums = "".join(f"{digest}  {name}\n" for digest, name in digests)
-    with open(os.path.join(os.path.dirname(output), "SHA256SUMS"), "w", newline="\n") as file:
+    with open(os.path.join(os.path.dirname(output), "SHA256SUMS"), "w", newline="\r\n") as file:
         file.write(sums)
     print(sums, end="")
     return 0

@@ -6,12 +6,15 @@
 BINARY_DIR is a build of the windows preset: the version, the source folder,
 the notices and the objdump the checks need come from its CMakeCache.txt,
 and the DLL and the zip from where that build puts them. The wording of
-every text is spelled out here; only the version comes from the build.
+every text is spelled out here; only the version comes from the build: the
+release's whole name for the zip, the version block and the changelog, its
+first two numbers for the texts the plugin shows.
 """
 
 import hashlib
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -34,10 +37,12 @@ def cached_settings(binary_dir):
 
 BINARY_DIR = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
 CACHE = cached_settings(BINARY_DIR) if BINARY_DIR else {}
-VERSION = CACHE.get("CMAKE_PROJECT_VERSION", "")
+RELEASE = CACHE.get("CMAKE_PROJECT_VERSION", "")
+VERSION = ".".join(RELEASE.split(".")[:2])
 SOURCE_DIR = CACHE.get("CMAKE_HOME_DIRECTORY", "")
 DLL = os.path.join(BINARY_DIR, "bin", "history.dll")
-ZIP = os.path.join(BINARY_DIR, f"history-{VERSION}-win32.zip")
+ZIP = os.path.join(BINARY_DIR, f"history-{RELEASE}-win32.zip")
+SUMS = os.path.join(BINARY_DIR, "SHA256SUMS")
 LICENSE = os.path.join(SOURCE_DIR, "LICENSE")
 CHANGELOG = os.path.join(SOURCE_DIR, "CHANGELOG.md")
 LINK_MAP = os.path.join(BINARY_DIR, "history.map")
@@ -163,15 +168,15 @@ class DllTest(unittest.TestCase):
             with self.subTest(where):
                 self.assertIn(text, self.image)
 
-    def test_version_block_names_the_version(self):
-        major, minor, patch = (list(map(int, VERSION.split("."))) + [0, 0])[:3]
+    def test_version_block_names_the_release(self):
+        major, minor, patch = (list(map(int, RELEASE.split("."))) + [0, 0])[:3]
         at = self.image.index(FIXED_FILE_INFO_SIGNATURE)
         file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<8xIIII", self.image, at)
         self.assertEqual((file_ms, file_ls), (major << 16 | minor, patch << 16))
         self.assertEqual((product_ms, product_ls), (major << 16 | minor, patch << 16))
         for key in ("FileVersion", "ProductVersion"):
             with self.subTest(key):
-                value = re.escape(utf16(key + "\0")) + b"(?:\0\0)?" + re.escape(utf16(VERSION + "\0"))
+                value = re.escape(utf16(key + "\0")) + b"(?:\0\0)?" + re.escape(utf16(RELEASE + "\0"))
                 self.assertRegex(self.image, value)
 
     # An x86 image installs an SEH handler by writing its record's address to
@@ -206,10 +211,17 @@ class ZipTest(unittest.TestCase):
         "operator-guide.txt": HELP_LINES + [
             b"ANSI code page",
             b"its notice is NOTICE-mingw-w64-runtime.txt",
+            b'with the caption "Error 40"',
+            b"One copy of the plugin runs per Windows logon",
+            b"It has Windows line ends",
         ],
         "operator-guide-ro.txt": HELP_LINES + [
             b"pagina de cod ANSI",
             b"nota de licenta a acestui runtime este in NOTICE-mingw-w64-runtime.txt",
+            b'cu titlul "Error 40"',
+            b"o singura copie a pluginului in fiecare sesiune de conectare",
+            b"Are sfarsituri de linie de Windows",
+            b"Ghidul este scris fara diacritice pentru ca",
         ],
     }
 
@@ -221,8 +233,8 @@ class ZipTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.archive.close()
 
-    def test_is_named_for_the_version(self):
-        self.assertEqual(os.path.basename(ZIP), f"history-{VERSION}-win32.zip")
+    def test_is_named_for_the_release(self):
+        self.assertEqual(os.path.basename(ZIP), f"history-{RELEASE}-win32.zip")
 
     def test_holds_the_dll_guides_licence_and_notices_in_that_order(self):
         self.assertEqual(self.archive.namelist(), self.NAMES)
@@ -247,22 +259,40 @@ class ZipTest(unittest.TestCase):
             with self.subTest(text=text):
                 self.assertIn(text, notice)
 
-    def test_changelog_is_the_repositorys_one_entry_a_version_newest_first(self):
-        changelog = self.archive.read("CHANGELOG.txt")
-        self.assertEqual(changelog, crlf(read(CHANGELOG)))
-        self.assertTrue(changelog.isascii())
-        versions = re.findall(rb"^## (\S+)\r$", changelog, re.M)
-        self.assertEqual(versions[:1], [VERSION.encode()], "the first entry is this version's")
-        self.assertEqual(len(versions), len(set(versions)), "one entry a version")
-        numbers = [tuple(map(int, version.split(b"."))) for version in versions]
-        self.assertEqual(numbers, sorted(numbers, reverse=True), "newest first")
+    # An entry a release, "## 0.3.1 (2027-01-03)", and each but the first
+    # release's telling an operator how to upgrade from the one below it.
+    def test_changelog_has_an_entry_a_release_newest_first(self):
+        changelog = self.archive.read("CHANGELOG.txt").decode("ascii")
+        self.assertEqual(changelog.encode(), crlf(read(CHANGELOG)))
+        entries = re.split(r"^## ", changelog.replace("\r\n", "\n"), flags=re.M)[1:]
+        headings = [re.fullmatch(r"(\d+(?:\.\d+)+) \((\d{4}-\d\d-\d\d)\)(, the first release)?",
+                                 entry.split("\n", 1)[0]) for entry in entries]
+        self.assertNotIn(None, headings, "a heading is the release and its date")
+        releases = [(match.group(1), match.group(2)) for match in headings]
+        self.assertEqual(releases[0][0], RELEASE, "the first entry is this release's")
+        dates = [date for _, date in releases]
+        self.assertEqual(dates, sorted(set(dates), reverse=True), "newest first, a day each")
+        numbers = [tuple(map(int, release.split("."))) for release, _ in releases]
+        self.assertEqual(numbers, sorted(numbers, reverse=True), "numbers never rise")
+        self.assertEqual([match.group(3) is not None for match in headings],
+                         [False] * (len(headings) - 1) + [True])
+        for entry, (release, date) in zip(entries, releases[1:]):
+            with self.subTest(entry.split("\n", 1)[0]):
+                self.assertIn(f"Upgrading from {release} of {date}", " ".join(entry.split()))
 
+    # With CRLF line ends, which the Notepad of Windows XP and 7 needs to
+    # show a line a file, and which sha256sum reads all the same.
     def test_sha256sums_beside_the_zip_name_it_and_every_entry(self):
-        sums = read(os.path.join(os.path.dirname(ZIP), "SHA256SUMS")).decode()
+        sums = read(SUMS).decode()
         expected = [(hashlib.sha256(self.archive.read(name)).hexdigest(), name)
                     for name in self.NAMES]
         expected.append((hashlib.sha256(read(ZIP)).hexdigest(), os.path.basename(ZIP)))
-        self.assertEqual(sums, "".join(f"{digest}  {name}\n" for digest, name in expected))
+        self.assertEqual(sums, "".join(f"{digest}  {name}\r\n" for digest, name in expected))
+        if shutil.which("sha256sum"):
+            checked = subprocess.run(["sha256sum", "--check", "--strict", "--ignore-missing",
+                                      "SHA256SUMS"], cwd=os.path.dirname(ZIP),
+                                     capture_output=True, text=True)
+            self.assertEqual(checked.stdout, f"{os.path.basename(ZIP)}: OK\n", checked.stderr)
 
     def test_entries_carry_nothing_of_the_build_machine(self):
         self.assertEqual(self.archive.comment, b"")
@@ -301,8 +331,13 @@ class ZipTest(unittest.TestCase):
             b"Windows XP SP3",
             b"VirtualStore",
             b"SHA256SUMS",
-            f"certutil -hashfile history-{VERSION}-win32.zip SHA256\r\n".encode(),
-            f"Get-FileHash history-{VERSION}-win32.zip -Algorithm SHA256\r\n".encode(),
+            f"certutil -hashfile history-{RELEASE}-win32.zip SHA256\r\n".encode(),
+            f"Get-FileHash history-{RELEASE}-win32.zip -Algorithm SHA256\r\n".encode(),
+            # The reply as ncdc, EiskaltDC++ and microdc2 show it.
+            f"03:36:22 <VivuvozIzuzOr> history plugin for Tivora version {VERSION} by quellmor"
+            .encode(),
+            b"\r\n    - [22-12-2026 03:36:21.416] <",
+            b"\r\n     | [22-12-2026 03:36:21.416] <",
         ]
         for name, prose in self.GUIDES.items():
             guide = self.archive.read(name)

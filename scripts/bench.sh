@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
+# usage: scripts/bench.sh [REPETITIONS] [OTHER.dll]
+#
 # Builds and runs the benchmarks, the buffer natively and the real DLL under
 # Wine, prints the ratios their targets are stated in and draws
 # docs/benchmarks.png. Figures, not tests: CI builds the benchmark programs
 # but never runs them.
-#
-# Usage: scripts/bench.sh [repetitions] [other.dll]   (default 9; another
-# build of history.dll, measured beside this one in the same run: every
-# figure but the 64 MiB lines, each beside floors of its own)
+# REPETITIONS defaults to 9. OTHER.dll is another build of history.dll,
+# measured beside this one in the same run: every figure but the 64 MiB
+# lines, each beside floors of its own.
 # Run nothing else that loads the DLL meanwhile: it takes the instance mutex.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . scripts/lib.sh
+answer_help "$@"
 
 repetitions=${1:-9}
 other=${2:-}

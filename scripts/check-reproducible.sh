@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# usage: scripts/check-reproducible.sh
+#
 # Builds the release twice from copies of this tree in two unrelated folders
 # and checks that history.dll and the zip come out byte for byte the same.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib.sh"
+answer_help "$@"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/history-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT

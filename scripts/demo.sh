@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Sets up, builds the plugin and its sample host, and replays the bundled
-# chat transcript, or the one given, through the real DLL under Wine. With
-# "--hub [OPTIONS] PORT" it starts the development hub instead, for real
-# clients (scripts/devhub.sh).
+# usage: scripts/demo.sh [TRANSCRIPT.txt]
+#        scripts/demo.sh --hub [OPTIONS] PORT
 #
-#     bash scripts/demo.sh [path/to/transcript.txt]
-#     bash scripts/demo.sh --hub [OPTIONS] PORT
+# Sets up, builds the plugin and its sample host, and replays the bundled
+# chat transcript, or the one given, through the real DLL under Wine: one
+# message a line, as "<nick> text", and "<nick> !history" (with or without
+# words after it) as that user's command. A relative path is taken from the
+# folder you run it in. With --hub it starts the development hub instead, for
+# real clients: scripts/devhub.sh, whose --help lists the OPTIONS.
 set -euo pipefail
 # A relative transcript path is the caller's, so it is resolved before the
 # script moves to the project's root.
 caller=$PWD
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
+answer_help "$@"
 
 if [ "${1:-}" = "--hub" ]; then
   shift
@@ -19,7 +22,7 @@ if [ "${1:-}" = "--hub" ]; then
 fi
 
 if [ $# -gt 1 ]; then
-  echo "usage: scripts/demo.sh [TRANSCRIPT.txt]   (or: scripts/demo.sh --hub [OPTIONS] PORT)" >&2
+  echo "demo.sh: one transcript at most, not $#; --help for the usage" >&2
   exit 2
 fi
 transcript=$root/host/transcript.txt

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/fuzz.sh [SECONDS]
+#
 # Fuzzes the capture filter, the history buffer and the reply against a
 # reference model for the given number of seconds (default 600). New inputs
 # go to build/fuzz/corpus; the seeds kept in fuzz/corpus stay as they are.
@@ -7,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . scripts/lib.sh
+answer_help "$@"
 
 seconds=${1:-600}
 build_preset fuzz

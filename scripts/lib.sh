@@ -1,22 +1,43 @@
-# What the scripts share: setting up and building, and running under Wine on
-# a virtual display. Sourced by them; they run from the project's root.
+# usage: . scripts/lib.sh   (in the other scripts)
+#
+# What the scripts share: their --help, setting up and building, and running
+# under Wine on a virtual display. Sourced by them; they run from the
+# project's root.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # How many jobs a build or a test run takes: JOBS, or one per processor.
 jobs=${JOBS:-$(nproc)}
 
+# Answers -h or --help as the first of the arguments given with the running
+# script's header comment, its usage line first, and ends the script.
+answer_help() {
+  case ${1:-} in
+    -h | --help)
+      awk 'NR == 1 && /^#!/ { next } !/^#/ { exit } { sub(/^# ?/, ""); print }' \
+        "$root/scripts/$(basename "$0")"
+      exit 0 ;;
+  esac
+}
+
 # Sets up the toolchain, configures the preset and builds the targets given,
-# or all of them; the build's output shows only when it fails.
-build_preset() {
+# or all of them, with all their output; scripts/test.sh keeps it in the
+# stage's log.
+build_preset_verbose() {
   local preset=$1
   shift
-  local log="$root/build/$preset-build.log"
   # scripts/test.sh sets up once for all its builds, which run at once.
   [ -n "${HISTORY_SET_UP:-}" ] || "$root/scripts/setup.sh" >/dev/null
+  cmake --preset "$preset" &&
+    cmake --build --preset "$preset" -j "$jobs" ${1:+--target} "$@" ||
+    { echo "$preset: the build failed" >&2; return 1; }
+}
+
+# The same for the other scripts, with the output in build/PRESET-build.log,
+# shown only when the build fails.
+build_preset() {
+  local log="$root/build/$1-build.log"
   mkdir -p "$root/build"
-  cmake --preset "$preset" >"$log" 2>&1 &&
-    cmake --build --preset "$preset" -j "$jobs" ${1:+--target} "$@" >>"$log" 2>&1 ||
-    { cat "$log"; echo "$preset: the build failed" >&2; return 1; }
+  build_preset_verbose "$@" >"$log" 2>&1 || { cat "$log"; return 1; }
 }
 
 # Runs the command on a virtual display, in a Wine server started there (one
@@ -57,7 +78,9 @@ on_display() {
   return "$status"
 }
 
-# The native tests under valgrind memcheck, no error and no leak allowed.
+# The portable core's native tests under valgrind memcheck, no error and no
+# leak allowed. The development hub's tests, the other native ones, are left
+# to the sanitizers: none of the hub's code goes into the DLL.
 valgrind_check() {
   local test status=0
   for test in core_tests reliability/core_allocation_tests; do
@@ -90,3 +113,8 @@ race_check_builds_caught() {
   done
   echo "race: the harness caught each planted fault: chunks freed or stocked under a reply, the kept block shared"
 }
+
+# Run rather than sourced, it says what it is for.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  answer_help --help
+fi

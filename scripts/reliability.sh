@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/reliability.sh [FUZZ_SECONDS]
+#
 # The native checks beyond the unit tests: every native test under
 # AddressSanitizer with UndefinedBehaviorSanitizer, the same tests under
 # valgrind memcheck with no error and no leak allowed, the race harness for
@@ -10,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 . scripts/lib.sh
+answer_help "$@"
 
 fuzz_seconds=${1:-60}
 race_seconds=15

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# usage: scripts/screenshots.sh
+#
 # Photographs the configuration and About dialogs of the built history.dll
 # on a virtual display, for the README: docs/config-dialog.png and
 # docs/about-dialog.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
+answer_help "$@"
 
 if [ "${1:-}" != "--on-display" ]; then
   build_preset windows history dialog_snapshot

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
+# usage: scripts/setup.sh
+#
 # Installs the build and test toolchain from Debian packages. Safe to run again:
 # it installs only what is missing.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+answer_help "$@"
 
 packages=(
   cmake make g++ clang lld libclang-rt-dev valgrind python3 clang-format git

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/test.sh
+#
 # Sets up, builds and runs every test: the portable core natively, under the
 # sanitizers and valgrind, raced and fuzzed; the DLL, its host and its
 # dialogs built by GCC and by clang and run under Wine, each on a virtual
@@ -9,6 +11,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
+answer_help "$@"
 
 fuzz_seconds=60
 race_seconds=15
@@ -43,10 +46,12 @@ declare -A label=(
   [windows]="Wine tests (GCC)"
   [build-windows-clang]="build windows-clang"
   [windows-clang]="Wine tests (clang)"
+  [scripts]="scripts --help"
   [format]="format"
 )
 order=(format build-native native valgrind build-asan asan race-asan race-caught build-tsan
-  race-tsan build-fuzz fuzz reproducible build-windows windows build-windows-clang windows-clang)
+  race-tsan build-fuzz fuzz reproducible build-windows windows scripts build-windows-clang
+  windows-clang)
 
 # What a stage did, in a few words, from its log.
 ctest_counts() {
@@ -61,6 +66,16 @@ gtest_counts() {
   awk '/^\[  PASSED  \] [0-9]+ tests?\.$/ { passed += $4 }
     /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed += 1 }
     END { printf "%d passed, %d failed\n", passed, failed }' "$1"
+}
+help_counts() {
+  if [ "$(tail -n 1 "$1")" = "OK" ]; then
+    echo "$(find scripts -name '*.sh' | wc -l) scripts answer it, and name a mistake in words"
+  else
+    tail -n 1 "$1"
+  fi
+}
+valgrind_counts() {
+  echo "$(gtest_counts "$1"): the DLL's core; the hub's tests, none of its code, run in native and asan"
 }
 built() {
   if grep -q 'the build failed' "$1"; then echo "the build failed"; else echo "built"; fi
@@ -107,29 +122,32 @@ echo "test: running ${#order[@]} stages, those that can at once; logs in $logs/"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; exit 130' INT TERM
 # The Wine runs take longest, so their builds go first.
-{ stage build-windows built build_preset windows &&
-  stage windows ctest_counts gcc_wine_tests; } &
+# devhub.sh --help builds in the windows tree, so it waits for its tests.
+{ stage build-windows built build_preset_verbose windows && {
+  stage windows ctest_counts gcc_wine_tests
+  stage scripts help_counts python3 -B tests/scripts/help_test.py
+}; } &
 pids+=($!)
-{ stage build-windows-clang built build_preset windows-clang &&
+{ stage build-windows-clang built build_preset_verbose windows-clang &&
   stage windows-clang ctest_counts clang_wine_tests; } &
 pids+=($!)
-{ stage build-native built build_preset native && {
+{ stage build-native built build_preset_verbose native && {
   stage native ctest_counts ctest --preset native -j "$jobs" &
-  stage valgrind gtest_counts valgrind_check &
+  stage valgrind valgrind_counts valgrind_check &
   wait
 }; } &
 pids+=($!)
-{ stage build-asan built build_preset asan && {
+{ stage build-asan built build_preset_verbose asan && {
   stage asan ctest_counts ctest --preset asan -j "$jobs" &
   stage race-asan last_line race_check asan "$race_seconds" &
   stage race-caught last_line race_check_builds_caught "$race_seconds" &
   wait
 }; } &
 pids+=($!)
-{ stage build-tsan built build_preset tsan race_harness &&
+{ stage build-tsan built build_preset_verbose tsan race_harness &&
   stage race-tsan last_line race_check tsan "$race_seconds"; } &
 pids+=($!)
-{ stage build-fuzz built build_preset fuzz &&
+{ stage build-fuzz built build_preset_verbose fuzz &&
   stage fuzz last_line scripts/fuzz.sh "$fuzz_seconds"; } &
 pids+=($!)
 stage reproducible last_line scripts/check-reproducible.sh &

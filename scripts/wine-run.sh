@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
+# usage: scripts/wine-run.sh PROGRAM.exe [ARGUMENTS...]
+#
 # Runs a Windows program under 32-bit Wine in the project's own prefix,
 # creating the prefix on first use.
 set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/lib.sh"
+answer_help "$@"
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG=-all

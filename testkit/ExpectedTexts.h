@@ -3,7 +3,8 @@
 // Every text the plugin must show, byte for byte, spelled out once for all
 // tests. The wording is written here literally; only the version comes from
 // the build, so that a new version needs no test edit and every text stays
-// checked.
+// checked. The texts shown name the version's first two numbers, the
+// version block the whole release.
 
 #include "ProductTexts.h"
 
@@ -30,7 +31,7 @@ const char WEB_ADDRESS[] = "https://quellmor.example/history";
 const char ABOUT_TEXT_START[] = "history plugin for Tivora, version " HISTORY_VERSION "\r\n";
 
 // The version block.
-const char VERSION_TEXT[] = HISTORY_VERSION;
+const char RELEASE_TEXT[] = HISTORY_RELEASE;
 const unsigned VERSION_MAJOR = HISTORY_VERSION_MAJOR;
 const unsigned VERSION_MINOR = HISTORY_VERSION_MINOR;
 const unsigned VERSION_PATCH = HISTORY_VERSION_PATCH;

@@ -21,11 +21,12 @@ class FakePlugins final : public HubPlugins {
 public:
     void publicMessage(std::string_view message) override { heard.emplace_back(message); }
 
-    bool runCommand(std::string_view word, void* user) override
+    bool runCommand(std::string_view text, void* user) override
     {
-        if (word == "quiet")
+        const std::string_view command = text.substr(0, text.find(' '));
+        if (command == "!quiet")
             return true;
-        if (word != "reply")
+        if (command != "!reply")
             return false;
         ++replies;
         hub->deliver(user,

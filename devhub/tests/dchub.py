@@ -84,14 +84,18 @@ def copy_plugins(bin_dir, plugins, folder):
     return paths
 
 
+def plugin_options(paths):
+    return [word for path in paths for word in ("--plugin", path)]
+
+
 def run_hub(bin_dir, port, plugins=("history.dll",), seconds=START_SECONDS):
     """Runs a hub that is expected to stop by itself, as one that cannot start
     does; answers its status and the lines it printed."""
     folder = tempfile.mkdtemp(prefix="devhub-")
     try:
         result = subprocess.run(
-            [WINE_RUN, os.path.join(bin_dir, "devhub.exe"), str(port)]
-            + copy_plugins(bin_dir, plugins, folder),
+            [WINE_RUN, os.path.join(bin_dir, "devhub.exe")]
+            + plugin_options(copy_plugins(bin_dir, plugins, folder)) + [str(port)],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             timeout=seconds)
     finally:
@@ -111,7 +115,8 @@ class Hub:
             with open(os.path.join(self.folder, "history.ini"), "w") as settings:
                 settings.write(str(history_capacity))
         self.process = subprocess.Popen(
-            [WINE_RUN, os.path.join(bin_dir, "devhub.exe")] + list(options) + ["0"] + paths,
+            [WINE_RUN, os.path.join(bin_dir, "devhub.exe")] + plugin_options(paths)
+            + list(options) + ["0"],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
             start_new_session=True)
         self.lines = []

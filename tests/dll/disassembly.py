@@ -6,6 +6,13 @@ import subprocess
 LISTED = re.compile(r"^\s*([0-9a-f]+):\s+(\S.*)$")
 
 
+def image_base(objdump, dll):
+    """The address the DLL is linked to load at, from which lld's map counts."""
+    headers = subprocess.run([objdump, "-p", dll], check=True, capture_output=True,
+                             text=True).stdout
+    return int(re.search(r"^ImageBase\s+([0-9a-f]+)", headers, re.M).group(1), 16)
+
+
 def instructions(objdump, dll, *options):
     """(address, text) of every instruction `objdump -d` lists with the given
     options, each text with its blanks made single."""

@@ -90,6 +90,28 @@ TEST_F(HostRegistryTest, RegistersEachWordOnceUnderItsOwnIdentifier)
     EXPECT_EQ(findCommand(host, "histor"), nullptr);
 }
 
+// The one reading of a chat text as a command, which the sample host and the
+// development hub share.
+TEST_F(HostRegistryTest, ChatTextRunsARegisteredWordAloneOrBeforeABlank)
+{
+    registerCommand("history", recordCall);
+    const struct {
+        const char* text;
+        bool command;
+    } cases[] = {
+        {"!history", true},        {"!history 20", true}, {"!history please", true},
+        {"!history ", true},       {"!historyx", false},  {"!histor", false},
+        {"history", false},        {" !history", false},  {"!", false},
+        {"!nosuchcommand", false}, {"!History", false},   {"!history\t20", false},
+    };
+    for (const auto& c : cases) {
+        const PluginCommand* command = chatCommand(host, c.text);
+        EXPECT_EQ(command != nullptr, c.command) << c.text;
+        if (command != nullptr)
+            EXPECT_EQ(command->word, "history") << c.text;
+    }
+}
+
 TEST_F(HostRegistryTest, RunsTheHandlerWithItsIdentifierTheUserAndZeros)
 {
     registerCommand("later", otherHandler);

@@ -62,8 +62,8 @@ TEST_F(VersionBlockTest, TextsFillTheFilePropertiesPage)
         const char* name;
         const char* text;
     } fields[] = {
-        {"FileVersion", VERSION_TEXT},
-        {"ProductVersion", VERSION_TEXT},
+        {"FileVersion", RELEASE_TEXT},
+        {"ProductVersion", RELEASE_TEXT},
         {"FileDescription", "Main chat history plugin for Tivora"},
         {"ProductName", "history plugin for Tivora"},
         {"InternalName", "history"},
