@@ -202,7 +202,7 @@ void closeKept(HistoryBuffer& buffer, OpenView& kept)
 
 void freeReleased(HistoryBuffer& buffer)
 {
-    ChunkList released = takeReleased(buffer);
+    ChunkList released = takeReleased(buffer.pool);
     releaseChunks(released);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChunkPool.h"
 #include "HistoryChunk.h"
 #include "LocalTime.h"
 
@@ -8,12 +9,6 @@
 #include <type_traits>
 
 constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
-
-// The most ordinary chunks kept in stock for the lines to come: one for the
-// next chunk chat fills, one more for a chunk that a reply holds meanwhile.
-constexpr std::uint32_t STOCKED_CHUNKS = 2;
-
-struct HistoryView;
 
 // The newest chat lines, oldest first, as records in a chain of chunks owned
 // by the buffer (see HistoryChunk.h). Appending and evicting touch only the
@@ -31,22 +26,17 @@ struct HistoryBuffer {
     // reply is sized without reading them.
     std::size_t textBytes = 0;  // the records' bytes, line feeds included
     std::size_t terminators = 0;  // the records' "|", added up
-    // Ordinary chunks for the next lines, at most STOCKED_CHUNKS: chunks no
-    // view needs any more, and those that a store found missing and its
-    // caller allocated with the lock let go (stockChunk).
-    ChunkList stock;
-    std::uint32_t stocked = 0;
-    // The newest open view (see HistoryView.h).
-    HistoryView* newestView = nullptr;
-    // Chunks no view needs and the stock has no room for, for the lock's
-    // holder to free once it has let the lock go (takeReleased).
-    ChunkList released;
+    // The chunks that have left the chain or are yet to join it.
+    ChunkPool pool;
 };
 
 static_assert(std::is_trivially_destructible<HistoryBuffer>::value,
               "the module's buffer must need no exit-time destructor");
 
-std::uint32_t getCapacity(const HistoryBuffer& buffer);
+inline std::uint32_t getCapacity(const HistoryBuffer& buffer)
+{
+    return buffer.capacity;
+}
 
 // Trims the oldest lines at once when fewer are allowed. The capacity must be
 // at least 1; every caller refuses 0.
@@ -77,13 +67,6 @@ bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length);
 // each time is read under the lock that serialises the stores.
 bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalTime& time);
 
-// An ordinary chunk for the stock, allocated with no lock held; null when
-// none can be had.
-HistoryChunk* newStockChunk();
-
-// Puts the chunk in the stock, or, when that is full, among the released.
-void stockChunk(HistoryBuffer& buffer, HistoryChunk* chunk);
-
 // Prepares the line and stores it, stamped with now() read under the lock:
 // underLock(operation) runs a buffer operation holding the lock its callers
 // serialise on, and frees what the buffer released once it has let it go.
@@ -101,7 +84,7 @@ bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, Und
         bool stored = false;
         underLock([&] {
             if (chunk != nullptr)
-                stockChunk(buffer, chunk);
+                stockChunk(buffer.pool, chunk);
             stored = storeLine(buffer, prepared, now());
         });
         if (stored)
@@ -111,10 +94,6 @@ bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, Und
             return false;
     }
 }
-
-// The chunks that may be freed now; the caller frees them (releaseChunks)
-// after letting historyLock go.
-ChunkList takeReleased(HistoryBuffer& buffer);
 
 // Frees every chunk and leaves the buffer empty, its capacity kept. No view
 // may be open.

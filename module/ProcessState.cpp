@@ -10,7 +10,7 @@ HistoryLockGuard::HistoryLockGuard()
 
 HistoryLockGuard::~HistoryLockGuard()
 {
-    ChunkList released = takeReleased(processState.historyBuffer);
+    ChunkList released = takeReleased(processState.historyBuffer.pool);
     LeaveCriticalSection(&processState.historyLock);
     releaseChunks(released);
 }

@@ -26,11 +26,11 @@ const char* brokenChunkRule(const HistoryBuffer& buffer)
             return "the tail is the chain's last chunk";
     }
     std::uint32_t stocked = 0;
-    for (const HistoryChunk* chunk = buffer.stock.first; chunk != nullptr;
+    for (const HistoryChunk* chunk = buffer.pool.stock.first; chunk != nullptr;
          chunk = chunk->nextFreed, ++stocked)
         if (isOwnChunk(chunk))
             return "only ordinary chunks in stock";
-    if (stocked != buffer.stocked || stocked > STOCKED_CHUNKS)
+    if (stocked != buffer.pool.stocked || stocked > STOCKED_CHUNKS)
         return "the stock's count";
     return nullptr;
 }

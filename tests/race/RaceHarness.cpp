@@ -54,7 +54,7 @@ void underLock(Operation operation)
     {
         const std::lock_guard<std::mutex> hold(historyLock);
         operation();
-        released = takeReleased(buffer);
+        released = takeReleased(buffer.pool);
     }
     releaseChunks(released);
 }

@@ -35,7 +35,7 @@ std::size_t chunksIn(const ChunkList& list)
 // many chunks that was.
 std::size_t freeReleased(HistoryBuffer& buffer)
 {
-    ChunkList released = takeReleased(buffer);
+    ChunkList released = takeReleased(buffer.pool);
     const std::size_t chunks = chunksIn(released);
     releaseChunks(released);
     return chunks;
@@ -114,7 +114,7 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
         openView(buffer, second);
         say(buffer, 2001, 3000);
         EXPECT_EQ(freeReleased(buffer), 0u) << "a chunk was released under an open view";
-        EXPECT_EQ(buffer.stocked, 0u) << "a chunk was put back in stock under an open view";
+        EXPECT_EQ(buffer.pool.stocked, 0u) << "a chunk was put back in stock under an open view";
 
         HistoryView& closedFirst = oldestFirst ? first : second;
         HistoryView& closedLast = oldestFirst ? second : first;
@@ -122,14 +122,14 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
         // Closing the older view frees only what the newer one cannot read.
         const std::size_t released = freeReleased(buffer);
         if (oldestFirst)
-            EXPECT_GT(released + buffer.stocked, 0u);
+            EXPECT_GT(released + buffer.pool.stocked, 0u);
         else
             EXPECT_EQ(released, 0u);
         EXPECT_EQ(viewReply(closedLast), oldestFirst ? atSecond : atFirst);
         closeView(buffer, closedLast);
         EXPECT_GT(freeReleased(buffer), 0u);
-        EXPECT_NE(buffer.stocked, 0u);
-        EXPECT_EQ(buffer.newestView, nullptr);
+        EXPECT_NE(buffer.pool.stocked, 0u);
+        EXPECT_EQ(buffer.pool.newestHold, nullptr);
     }
 }
 
@@ -147,7 +147,7 @@ TEST(HistoryViewTest, ChunksOfANewerViewClosedFirstStayForTheOlder)
     openView(buffer, newer);
     say(buffer, 1001, 2000);
     closeView(buffer, newer);
-    EXPECT_EQ(buffer.stocked, 0u);
+    EXPECT_EQ(buffer.pool.stocked, 0u);
     say(buffer, 2001, 3000);
     EXPECT_EQ(viewReply(older), atOlder);
     closeView(buffer, older);
