@@ -1,0 +1,23 @@
+#include "HistoryCapacity.h"
+
+#include "ProcessState.h"
+
+std::uint32_t historyCapacity()
+{
+    HistoryLockGuard lock;
+    return getCapacity(processState.historyBuffer);
+}
+
+// Replies will be shorter: the kept blocks, sized for the longer ones, go,
+// once the lock is let go.
+void changeHistoryCapacity(std::uint32_t capacity)
+{
+    bool lowered = false;
+    {
+        HistoryLockGuard lock;
+        lowered = capacity < getCapacity(processState.historyBuffer);
+        setCapacity(processState.historyBuffer, capacity);
+    }
+    if (lowered)
+        releaseKeptReply(processState.keptReply);
+}
