@@ -31,10 +31,11 @@ struct HistoryChunk {
     std::size_t terminators;  // the "|" of its records, added up
 };
 
-// What ordinary lines share. Four pages: the header, the bytes left unused at
-// a chunk's end by the record that does not fit and the heap's own header are
-// spread over some 150 chat lines of 80 bytes, and a heap rounds the block up
-// little. A mark holds any offset in it.
+// The size of an ordinary chunk, which ordinary lines share: four pages.
+// A chunk this large holds some 150 chat lines of 80 bytes, so that its
+// header, the heap's header and the bytes a line that does not fit leaves
+// unused at its end cost each line little, and a heap adds little to a
+// block of whole pages. A 2-byte mark holds any offset in it.
 constexpr std::size_t CHUNK_BYTES = 16384;
 
 using IndexMark = std::uint16_t;
