@@ -70,8 +70,9 @@ bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalT
 // Prepares the line and stores it, stamped with now() read under the lock:
 // underLock(operation) runs a buffer operation holding the lock its callers
 // serialise on, and frees what the buffer released once it has let it go.
-// A chunk the stock lacks is allocated between two holds. Answers false
-// when the line is lost for want of memory.
+// When the stock has no chunk for the line, one is allocated between two
+// holds of the lock. Answers false when the line is lost for want of
+// memory.
 template <typename UnderLock, typename Clock>
 bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, UnderLock underLock,
                 Clock now)
