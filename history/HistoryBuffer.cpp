@@ -130,8 +130,9 @@ bool placeInSharedChunk(HistoryBuffer& buffer, const PreparedLine& prepared, con
 
 }  // namespace
 
-void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity)
+void setCapacity(LockedBuffer locked, std::uint32_t capacity)
 {
+    HistoryBuffer& buffer = locked.buffer();
     buffer.capacity = capacity;
     for (; buffer.count > capacity; --buffer.count)
         dropOldest(buffer);
@@ -157,8 +158,9 @@ bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length)
     return true;
 }
 
-bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalTime& time)
+bool storeLine(LockedBuffer locked, const PreparedLine& prepared, const LocalTime& time)
 {
+    HistoryBuffer& buffer = locked.buffer();
     char stamp[LONGEST_STAMP];
     const std::size_t stampSize = makeLineStamp(time, stamp);
     if (prepared.chunk != nullptr)
@@ -174,8 +176,9 @@ bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalT
     return true;
 }
 
-void clearHistory(HistoryBuffer& buffer)
+void clearHistory(LockedBuffer locked)
 {
+    HistoryBuffer& buffer = locked.buffer();
     for (HistoryChunk* chunk = buffer.head; chunk != nullptr; chunk = chunk->next)
         pushChunk(buffer.pool.released, chunk);
     releasePool(buffer.pool);

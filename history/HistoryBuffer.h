@@ -3,6 +3,7 @@
 #include "ChunkPool.h"
 #include "HistoryChunk.h"
 #include "LocalTime.h"
+#include "LockedBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,9 @@ constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
 
 // The newest chat lines, oldest first, as records in a chain of chunks owned
 // by the buffer (see HistoryChunk.h). Appending and evicting touch only the
-// chain's two ends. The buffer takes no lock: its users serialise on
-// historyLock, and nothing it does under that lock allocates or frees.
+// chain's two ends. The buffer takes no lock: its users serialise on a lock
+// of their own, which every function that needs it asks for as a token
+// (LockedBuffer.h), and nothing it does under that lock allocates or frees.
 // Constant-initialised and with no destructor, so that nothing of it runs
 // before or after the module's own code; clearHistory empties it.
 struct HistoryBuffer {
@@ -33,16 +35,16 @@ struct HistoryBuffer {
 static_assert(std::is_trivially_destructible<HistoryBuffer>::value,
               "the module's buffer must need no exit-time destructor");
 
-inline std::uint32_t getCapacity(const HistoryBuffer& buffer)
+inline std::uint32_t getCapacity(LockedBuffer locked)
 {
-    return buffer.capacity;
+    return locked.buffer().capacity;
 }
 
 // Trims the oldest lines at once when fewer are allowed. The capacity must be
 // at least 1; every caller refuses 0.
-void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity);
+void setCapacity(LockedBuffer locked, std::uint32_t capacity);
 
-// A line made ready for storing before historyLock is taken: its "|" counted,
+// A line made ready for storing before the caller's lock is taken: its "|" counted,
 // its size with its line breaks indented (LineBreaks.h) and, for a line too
 // long to share a chunk, its own chunk allocated and the line stored into
 // it. Only the stamp and the link are left for the lock.
@@ -65,17 +67,16 @@ bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length);
 // lets the lock go, allocates one (newStockChunk), hands it over
 // (stockChunk) and stores again. Stamps follow the order of storing only if
 // each time is read under the lock that serialises the stores.
-bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalTime& time);
+bool storeLine(LockedBuffer locked, const PreparedLine& prepared, const LocalTime& time);
 
 // Prepares the line and stores it, stamped with now() read under the lock:
-// underLock(operation) runs a buffer operation holding the lock its callers
-// serialise on, and frees what the buffer released once it has let it go.
+// underLock(operation) takes the caller's lock, runs operation(locked) with
+// its token, and frees what the buffer released once it has let it go.
 // When the stock has no chunk for the line, one is allocated between two
 // holds of the lock. Answers false when the line is lost for want of
 // memory.
 template <typename UnderLock, typename Clock>
-bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, UnderLock underLock,
-                Clock now)
+bool appendLine(const char* line, std::size_t length, UnderLock underLock, Clock now)
 {
     PreparedLine prepared;
     if (!prepareLine(prepared, line, length))
@@ -83,10 +84,10 @@ bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, Und
     HistoryChunk* chunk = nullptr;
     for (;;) {
         bool stored = false;
-        underLock([&] {
+        underLock([&](LockedBuffer locked) {
             if (chunk != nullptr)
-                stockChunk(buffer.pool, chunk);
-            stored = storeLine(buffer, prepared, now());
+                stockChunk(locked.buffer().pool, chunk);
+            stored = storeLine(locked, prepared, now());
         });
         if (stored)
             return true;
@@ -98,4 +99,4 @@ bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, Und
 
 // Frees every chunk and leaves the buffer empty, its capacity kept. No view
 // may be open.
-void clearHistory(HistoryBuffer& buffer);
+void clearHistory(LockedBuffer locked);

@@ -1,7 +1,8 @@
 #include "HistoryView.h"
 
-void lookAt(const HistoryBuffer& buffer, HistoryView& view)
+void lookAt(LockedBuffer locked, HistoryView& view)
 {
+    const HistoryBuffer& buffer = locked.buffer();
     view.first = buffer.head;
     view.firstRecord = buffer.headRecord;
     view.last = buffer.tail;

@@ -29,22 +29,22 @@ struct HistoryView {
     ChunkHold hold;
 };
 
-// The view of the buffer as it is now, unregistered: for a reader that is
-// done with it before it lets historyLock go.
-void lookAt(const HistoryBuffer& buffer, HistoryView& view);
+// The view of the buffer as it is now, holding nothing: for a reader that is
+// done with it before it lets the caller's lock go. In constant time.
+void lookAt(LockedBuffer locked, HistoryView& view);
 
-// Under historyLock, in constant time: the view of the buffer as it is now,
-// holding what retires until closeView.
-inline void openView(HistoryBuffer& buffer, HistoryView& view)
+// The view of the buffer as it is now, holding what retires until
+// closeView, which needs the caller's lock again. In constant time.
+inline void openView(LockedBuffer locked, HistoryView& view)
 {
-    lookAt(buffer, view);
-    beginHold(buffer.pool, view.hold);
+    lookAt(locked, view);
+    beginHold(locked.buffer().pool, view.hold);
 }
 
-// Under historyLock, in constant time.
-inline void closeView(HistoryBuffer& buffer, HistoryView& view)
+// In constant time.
+inline void closeView(LockedBuffer locked, HistoryView& view)
 {
-    endHold(buffer.pool, view.hold);
+    endHold(locked.buffer().pool, view.hold);
 }
 
 // Calls visit(chunk, from, to, terminators) with the records [from, to) of

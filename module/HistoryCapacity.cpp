@@ -4,8 +4,7 @@
 
 std::uint32_t historyCapacity()
 {
-    HistoryLockGuard lock;
-    return getCapacity(processState.historyBuffer);
+    return getCapacity(HistoryLockGuard{});
 }
 
 // Replies will be shorter: the kept blocks, sized for the longer ones, go,
@@ -15,8 +14,8 @@ void changeHistoryCapacity(std::uint32_t capacity)
     bool lowered = false;
     {
         HistoryLockGuard lock;
-        lowered = capacity < getCapacity(processState.historyBuffer);
-        setCapacity(processState.historyBuffer, capacity);
+        lowered = capacity < getCapacity(lock);
+        setCapacity(lock, capacity);
     }
     if (lowered)
         releaseKeptReply(processState.keptReply);

@@ -19,5 +19,5 @@ void captureChatMessage(const char* message, std::int32_t length)
     std::size_t lineLength = 0;
     if (!findChatLine(message, length, lineLength))
         return;
-    appendLine(processState.historyBuffer, message, lineLength, UnderHistoryLock{}, localTimeNow);
+    appendLine(message, lineLength, UnderHistoryLock{}, localTimeNow);
 }

@@ -37,15 +37,16 @@ const char* brokenChunkRule(const HistoryBuffer& buffer)
 
 }  // namespace
 
-std::vector<std::string> checkedTexts(const HistoryBuffer& buffer, std::string& broken)
+std::vector<std::string> checkedTexts(LockedBuffer locked, std::string& broken)
 {
+    const HistoryBuffer& buffer = locked.buffer();
     std::vector<std::string> texts;
     std::size_t textBytes = 0;
     std::size_t terminators = 0;
     bool lineFeeds = true;
     // A look, not an open view, so that the check changes nothing.
     HistoryView view;
-    lookAt(buffer, view);
+    lookAt(locked, view);
     forEachRecord(view, [&](const HistoryRecord& record) {
         texts.emplace_back(record.text, record.size);
         // Each record's bytes start with the line feed the reply sends.

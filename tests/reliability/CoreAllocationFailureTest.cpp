@@ -58,7 +58,7 @@ void PrintTo(const BufferState& state, std::ostream* out)
     *out << state.name;
 }
 
-void fill(HistoryBuffer& buffer, const BufferState& state)
+void fill(ScopedBuffer& buffer, const BufferState& state)
 {
     setCapacity(buffer, state.capacity);
     for (int i = 1; i <= state.stored; ++i)

@@ -33,7 +33,7 @@ std::size_t chunksIn(const ChunkList& list)
 
 // Frees what the buffer released, as the lock's holder does; answers how
 // many chunks that was.
-std::size_t freeReleased(HistoryBuffer& buffer)
+std::size_t freeReleased(ScopedBuffer& buffer)
 {
     ChunkList released = takeReleased(buffer.pool);
     const std::size_t chunks = chunksIn(released);
@@ -41,7 +41,7 @@ std::size_t freeReleased(HistoryBuffer& buffer)
     return chunks;
 }
 
-void say(HistoryBuffer& buffer, int from, int to)
+void say(ScopedBuffer& buffer, int from, int to)
 {
     for (int i = from; i <= to; ++i)
         appendLine(buffer, ("<n> line " + std::to_string(i) + " of the history").c_str(),
@@ -51,7 +51,7 @@ void say(HistoryBuffer& buffer, int from, int to)
 
 struct ChangeCase {
     const char* name;
-    std::function<void(HistoryBuffer&)> change;
+    std::function<void(ScopedBuffer&)> change;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out)
@@ -81,15 +81,15 @@ TEST_P(ViewChangeTest, ShowsTheHistoryAsWhenItWasOpened)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ViewChangeTest,
-    ::testing::Values(ChangeCase{"LinesArrive", [](HistoryBuffer& b) { say(b, 321, 400); }},
-                      ChangeCase{"EveryLineEvicted", [](HistoryBuffer& b) { say(b, 321, 2000); }},
+    ::testing::Values(ChangeCase{"LinesArrive", [](ScopedBuffer& b) { say(b, 321, 400); }},
+                      ChangeCase{"EveryLineEvicted", [](ScopedBuffer& b) { say(b, 321, 2000); }},
                       ChangeCase{"TrimmedToOne",
-                                 [](HistoryBuffer& b) {
+                                 [](ScopedBuffer& b) {
                                      setCapacity(b, 1);
                                      say(b, 321, 330);
                                  }},
                       ChangeCase{"LongLinesEvictEverything",
-                                 [](HistoryBuffer& b) {
+                                 [](ScopedBuffer& b) {
                                      setCapacity(b, 2);
                                      for (int i = 0; i < 5; ++i)
                                          appendLine(b, LONG_LINE.c_str(), FIXED_TIME);
