@@ -99,7 +99,7 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
 
 // So the reply can be written with memory exhausted, into a block the
 // caller has.
-TEST_P(AllocationFailureTest, WritingTheReportAllocatesNothing)
+TEST_P(AllocationFailureTest, WritingTheReplyAllocatesNothing)
 {
     ScopedBuffer buffer;
     fill(buffer, GetParam());
