@@ -116,7 +116,7 @@ struct Model {
     }
 };
 
-void checkAgainstModel(HistoryBuffer& buffer, const Model& model)
+void checkAgainstModel(ScopedBuffer& buffer, const Model& model)
 {
     require(getCapacity(buffer) == model.capacity, "capacity");
     std::string broken;
@@ -169,7 +169,7 @@ struct OpenView {
     bool open = false;
 };
 
-void checkReply(HistoryBuffer& buffer, const Model& model, std::uint8_t shape, OpenView& kept)
+void checkReply(ScopedBuffer& buffer, const Model& model, std::uint8_t shape, OpenView& kept)
 {
     const std::string expected = model.reply();
     require(replyString(buffer) == expected, "reply");
@@ -193,16 +193,16 @@ void checkReply(HistoryBuffer& buffer, const Model& model, std::uint8_t shape, O
 
 // Chunks are freed as soon as they are released, so that a view reading one
 // is caught.
-void closeKept(HistoryBuffer& buffer, OpenView& kept)
+void closeKept(ScopedBuffer& buffer, OpenView& kept)
 {
     require(viewReply(kept.view) == kept.expected, "reply of a view kept open");
     closeView(buffer, kept.view);
     kept.open = false;
 }
 
-void freeReleased(HistoryBuffer& buffer)
+void freeReleased(ScopedBuffer& buffer)
 {
-    ChunkList released = takeReleased(buffer);
+    ChunkList released = takeReleased(buffer.pool);
     releaseChunks(released);
 }
 

@@ -1,7 +1,6 @@
 #include "HistoryBuffer.h"
 
 #include "Allocation.h"
-#include "HistoryView.h"
 #include "LineBreaks.h"
 #include "LineScan.h"
 #include "LineStamp.h"
@@ -42,7 +41,7 @@ void dropOldest(HistoryBuffer& buffer)
         HistoryChunk* const emptied = buffer.head;
         buffer.head = emptied->next;
         buffer.headRecord = 0;
-        retireChunk(buffer, emptied);
+        retireChunk(buffer.pool, emptied);
     }
 }
 
@@ -75,10 +74,9 @@ HistoryChunk* chunkWithRoom(HistoryBuffer& buffer, std::size_t bytes)
     HistoryChunk* const tail = buffer.tail;
     if (tail != nullptr && roomIn(tail) >= bytes + sizeof(IndexMark))
         return tail;
-    HistoryChunk* const block = popChunk(buffer.stock);
+    HistoryChunk* const block = takeStockedChunk(buffer.pool);
     if (block == nullptr)
         return nullptr;
-    --buffer.stocked;
     HistoryChunk* const chunk = newChunk(block, CHUNK_BYTES, sizeof(HistoryChunk));
     linkChunk(buffer, chunk);
     return chunk;
@@ -132,13 +130,9 @@ bool placeInSharedChunk(HistoryBuffer& buffer, const PreparedLine& prepared, con
 
 }  // namespace
 
-std::uint32_t getCapacity(const HistoryBuffer& buffer)
+void setCapacity(LockedBuffer locked, std::uint32_t capacity)
 {
-    return buffer.capacity;
-}
-
-void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity)
-{
+    HistoryBuffer& buffer = locked.buffer();
     buffer.capacity = capacity;
     for (; buffer.count > capacity; --buffer.count)
         dropOldest(buffer);
@@ -164,8 +158,9 @@ bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length)
     return true;
 }
 
-bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalTime& time)
+bool storeLine(LockedBuffer locked, const PreparedLine& prepared, const LocalTime& time)
 {
+    HistoryBuffer& buffer = locked.buffer();
     char stamp[LONGEST_STAMP];
     const std::size_t stampSize = makeLineStamp(time, stamp);
     if (prepared.chunk != nullptr)
@@ -181,36 +176,12 @@ bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalT
     return true;
 }
 
-HistoryChunk* newStockChunk()
+void clearHistory(LockedBuffer locked)
 {
-    return static_cast<HistoryChunk*>(allocateBytes(CHUNK_BYTES));
-}
-
-void stockChunk(HistoryBuffer& buffer, HistoryChunk* chunk)
-{
-    if (buffer.stocked < STOCKED_CHUNKS) {
-        pushChunk(buffer.stock, chunk);
-        ++buffer.stocked;
-    } else {
-        pushChunk(buffer.released, chunk);
-    }
-}
-
-ChunkList takeReleased(HistoryBuffer& buffer)
-{
-    const ChunkList released = buffer.released;
-    buffer.released = {};
-    return released;
-}
-
-void clearHistory(HistoryBuffer& buffer)
-{
-    ChunkList chain;
+    HistoryBuffer& buffer = locked.buffer();
     for (HistoryChunk* chunk = buffer.head; chunk != nullptr; chunk = chunk->next)
-        pushChunk(chain, chunk);
-    appendChunks(chain, buffer.stock);
-    appendChunks(chain, buffer.released);
-    releaseChunks(chain);
+        pushChunk(buffer.pool.released, chunk);
+    releasePool(buffer.pool);
     const std::uint32_t capacity = buffer.capacity;
     buffer = HistoryBuffer{};
     buffer.capacity = capacity;

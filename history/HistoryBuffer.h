@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ChunkPool.h"
 #include "HistoryChunk.h"
 #include "LocalTime.h"
+#include "LockedBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +11,11 @@
 
 constexpr std::uint32_t DEFAULT_HISTORY_CAPACITY = 100;
 
-// The most ordinary chunks kept in stock for the lines to come: one for the
-// next chunk chat fills, one more for a chunk that a reply holds meanwhile.
-constexpr std::uint32_t STOCKED_CHUNKS = 2;
-
-struct HistoryView;
-
 // The newest chat lines, oldest first, as records in a chain of chunks owned
 // by the buffer (see HistoryChunk.h). Appending and evicting touch only the
-// chain's two ends. The buffer takes no lock: its users serialise on
-// historyLock, and nothing it does under that lock allocates or frees.
+// chain's two ends. The buffer takes no lock: its users serialise on a lock
+// of their own, which every function that needs it asks for as a token
+// (LockedBuffer.h), and nothing it does under that lock allocates or frees.
 // Constant-initialised and with no destructor, so that nothing of it runs
 // before or after the module's own code; clearHistory empties it.
 struct HistoryBuffer {
@@ -31,28 +28,23 @@ struct HistoryBuffer {
     // reply is sized without reading them.
     std::size_t textBytes = 0;  // the records' bytes, line feeds included
     std::size_t terminators = 0;  // the records' "|", added up
-    // Ordinary chunks for the next lines, at most STOCKED_CHUNKS: chunks no
-    // view needs any more, and those that a store found missing and its
-    // caller allocated with the lock let go (stockChunk).
-    ChunkList stock;
-    std::uint32_t stocked = 0;
-    // The newest open view (see HistoryView.h).
-    HistoryView* newestView = nullptr;
-    // Chunks no view needs and the stock has no room for, for the lock's
-    // holder to free once it has let the lock go (takeReleased).
-    ChunkList released;
+    // The chunks that have left the chain or are yet to join it.
+    ChunkPool pool;
 };
 
 static_assert(std::is_trivially_destructible<HistoryBuffer>::value,
               "the module's buffer must need no exit-time destructor");
 
-std::uint32_t getCapacity(const HistoryBuffer& buffer);
+inline std::uint32_t getCapacity(LockedBuffer locked)
+{
+    return locked.buffer().capacity;
+}
 
 // Trims the oldest lines at once when fewer are allowed. The capacity must be
 // at least 1; every caller refuses 0.
-void setCapacity(HistoryBuffer& buffer, std::uint32_t capacity);
+void setCapacity(LockedBuffer locked, std::uint32_t capacity);
 
-// A line made ready for storing before historyLock is taken: its "|" counted,
+// A line made ready for storing before the caller's lock is taken: its "|" counted,
 // its size with its line breaks indented (LineBreaks.h) and, for a line too
 // long to share a chunk, its own chunk allocated and the line stored into
 // it. Only the stamp and the link are left for the lock.
@@ -75,23 +67,16 @@ bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length);
 // lets the lock go, allocates one (newStockChunk), hands it over
 // (stockChunk) and stores again. Stamps follow the order of storing only if
 // each time is read under the lock that serialises the stores.
-bool storeLine(HistoryBuffer& buffer, const PreparedLine& prepared, const LocalTime& time);
-
-// An ordinary chunk for the stock, allocated with no lock held; null when
-// none can be had.
-HistoryChunk* newStockChunk();
-
-// Puts the chunk in the stock, or, when that is full, among the released.
-void stockChunk(HistoryBuffer& buffer, HistoryChunk* chunk);
+bool storeLine(LockedBuffer locked, const PreparedLine& prepared, const LocalTime& time);
 
 // Prepares the line and stores it, stamped with now() read under the lock:
-// underLock(operation) runs a buffer operation holding the lock its callers
-// serialise on, and frees what the buffer released once it has let it go.
-// A chunk the stock lacks is allocated between two holds. Answers false
-// when the line is lost for want of memory.
+// underLock(operation) takes the caller's lock, runs operation(locked) with
+// its token, and frees what the buffer released once it has let it go.
+// When the stock has no chunk for the line, one is allocated between two
+// holds of the lock. Answers false when the line is lost for want of
+// memory.
 template <typename UnderLock, typename Clock>
-bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, UnderLock underLock,
-                Clock now)
+bool appendLine(const char* line, std::size_t length, UnderLock underLock, Clock now)
 {
     PreparedLine prepared;
     if (!prepareLine(prepared, line, length))
@@ -99,10 +84,10 @@ bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, Und
     HistoryChunk* chunk = nullptr;
     for (;;) {
         bool stored = false;
-        underLock([&] {
+        underLock([&](LockedBuffer locked) {
             if (chunk != nullptr)
-                stockChunk(buffer, chunk);
-            stored = storeLine(buffer, prepared, now());
+                stockChunk(locked.buffer().pool, chunk);
+            stored = storeLine(locked, prepared, now());
         });
         if (stored)
             return true;
@@ -112,10 +97,6 @@ bool appendLine(HistoryBuffer& buffer, const char* line, std::size_t length, Und
     }
 }
 
-// The chunks that may be freed now; the caller frees them (releaseChunks)
-// after letting historyLock go.
-ChunkList takeReleased(HistoryBuffer& buffer);
-
 // Frees every chunk and leaves the buffer empty, its capacity kept. No view
 // may be open.
-void clearHistory(HistoryBuffer& buffer);
+void clearHistory(LockedBuffer locked);

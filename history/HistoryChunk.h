@@ -22,9 +22,8 @@
 // last one and never change, so a reply may read them with no lock held.
 struct HistoryChunk {
     HistoryChunk* next;  // the next newer chunk of the chain
-    // Links a chunk that has left the chain into the list of chunks waiting
-    // to be freed or reused; apart from `next`, which a reply may still
-    // follow.
+    // Links a chunk that has left the chain into a list of ChunkPool.h,
+    // apart from `next`, which a reply may still follow.
     HistoryChunk* nextFreed;
     std::size_t size;  // bytes of the chunk, this header included
     std::size_t begin;  // offset of the first record
@@ -32,10 +31,11 @@ struct HistoryChunk {
     std::size_t terminators;  // the "|" of its records, added up
 };
 
-// What ordinary lines share. Four pages: the header, the bytes left unused at
-// a chunk's end by the record that does not fit and the heap's own header are
-// spread over some 150 chat lines of 80 bytes, and a heap rounds the block up
-// little. A mark holds any offset in it.
+// The size of an ordinary chunk, which ordinary lines share: four pages.
+// A chunk this large holds some 150 chat lines of 80 bytes, so that its
+// header, the heap's header and the bytes a line that does not fit leaves
+// unused at its end cost each line little, and a heap adds little to a
+// block of whole pages. A 2-byte mark holds any offset in it.
 constexpr std::size_t CHUNK_BYTES = 16384;
 
 using IndexMark = std::uint16_t;
@@ -83,20 +83,3 @@ inline std::size_t recordStart(const HistoryChunk* chunk, std::uint32_t record)
 {
     return record == 0 ? chunk->begin : recordEnd(chunk, record - 1);
 }
-
-// Chunks that have left the chain, linked through nextFreed.
-struct ChunkList {
-    HistoryChunk* first = nullptr;
-    HistoryChunk* last = nullptr;
-};
-
-void pushChunk(ChunkList& list, HistoryChunk* chunk);
-
-// The first chunk of the list, taken off it; null when it is empty.
-HistoryChunk* popChunk(ChunkList& list);
-
-// Moves every chunk of `from` to the end of `to`, in constant time.
-void appendChunks(ChunkList& to, ChunkList& from);
-
-// Frees every chunk of the list and empties it.
-void releaseChunks(ChunkList& list);

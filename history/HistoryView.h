@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChunkPool.h"
 #include "HistoryBuffer.h"
 #include "HistoryChunk.h"
 
@@ -24,29 +25,27 @@ struct HistoryView {
     std::size_t textBytes;
     std::size_t terminators;
 
-    HistoryView* older;
-    HistoryView* newer;
-    ChunkList held;
+    // What chat retires while the view is open (ChunkPool.h).
+    ChunkHold hold;
 };
 
-// Under historyLock, in constant time: the view of the buffer as it is now,
-// registered with it until closeView.
-void openView(HistoryBuffer& buffer, HistoryView& view);
+// The view of the buffer as it is now, holding nothing: for a reader that is
+// done with it before it lets the caller's lock go. In constant time.
+void lookAt(LockedBuffer locked, HistoryView& view);
 
-// Under historyLock, in constant time.
-void closeView(HistoryBuffer& buffer, HistoryView& view);
+// The view of the buffer as it is now, holding what retires until
+// closeView, which needs the caller's lock again. In constant time.
+inline void openView(LockedBuffer locked, HistoryView& view)
+{
+    lookAt(locked, view);
+    beginHold(locked.buffer().pool, view.hold);
+}
 
-// The view of the buffer as it is now, unregistered: for a reader that is
-// done with it before it lets historyLock go.
-void lookAt(const HistoryBuffer& buffer, HistoryView& view);
-
-// Under historyLock: a chunk that has left the chain is held by the newest
-// open view, or, with none open, recycled at once.
-void retireChunk(HistoryBuffer& buffer, HistoryChunk* chunk);
-
-// Chunks that no view needs: ordinary ones fill the stock, the rest are
-// released.
-void recycleChunks(HistoryBuffer& buffer, ChunkList& chunks);
+// In constant time.
+inline void closeView(LockedBuffer locked, HistoryView& view)
+{
+    endHold(locked.buffer().pool, view.hold);
+}
 
 // Calls visit(chunk, from, to, terminators) with the records [from, to) of
 // each chunk of the view, oldest first, and the "|" the chunk held when the

@@ -14,28 +14,27 @@ constexpr std::size_t SHORT_REPLY_BYTES = 16 * 1024;
 
 // The reply in a block, followed by a NUL, as the history stood at one
 // moment, and its size in `size`; null when the reply is longer than
-// `longest` or no block can be had. underLock(operation) runs a buffer
-// operation holding the lock its callers serialise on, and frees what the
-// buffer released once it has let it go. A short reply takes one hold of
+// `longest` or no block can be had. underLock(operation) takes the caller's
+// lock, runs operation(locked) with its token, and frees what the buffer
+// released once it has let it go. A short reply takes one hold of
 // the lock; any other is copied from a view between two, each of constant
 // time, into a kept block when one fits, else a new one. The reply has
 // begun (ReplyBlock.h); a null answer has ended it, and the caller ends it
 // otherwise (keepReply) once no one reads the block.
 template <typename UnderLock>
-ReplyBlock* buildReply(HistoryBuffer& buffer, KeptReply& kept, UnderLock underLock,
-                       std::size_t longest, std::size_t& size)
+ReplyBlock* buildReply(KeptReply& kept, UnderLock underLock, std::size_t longest, std::size_t& size)
 {
     ReplyBlock* block = beginReply(kept, SIZE_MAX);
     HistoryView view;
     bool written = false;
-    underLock([&] {
-        lookAt(buffer, view);
+    underLock([&](LockedBuffer locked) {
+        lookAt(locked, view);
         size = replySize(view);
         written = size <= SHORT_REPLY_BYTES && block != nullptr && size < block->room;
         if (written)
             writeWholeReply(view, block->bytes());
         else if (size <= longest)
-            openView(buffer, view);
+            openView(locked, view);
     });
     if (!written && size > longest) {
         keepReply(kept, block);
@@ -49,7 +48,7 @@ ReplyBlock* buildReply(HistoryBuffer& buffer, KeptReply& kept, UnderLock underLo
         }
         if (block != nullptr)
             writeWholeReply(view, block->bytes());
-        underLock([&] { closeView(buffer, view); });
+        underLock([&](LockedBuffer locked) { closeView(locked, view); });
     }
     if (block == nullptr) {
         keepReply(kept, nullptr);

@@ -46,7 +46,7 @@ void detachProcess(bool processEnding)
         CloseHandle(state.instanceMutex);
     if (processEnding)
         return;
-    clearHistory(state.historyBuffer);
+    clearHistory(EntryPointBuffer{});
     releaseKeptReply(state.keptReply);
 }
 

@@ -56,8 +56,9 @@ static_assert(std::is_trivially_destructible<ProcessState>::value,
 extern ProcessState processState;
 
 // Holds historyLock for the guard's lifetime, and then frees what the buffer
-// released under it: freeing a long line's chunk takes long.
-class HistoryLockGuard {
+// released under it: freeing a long line's chunk takes long. The guard is
+// the token the buffer's functions ask for.
+class HistoryLockGuard : public LockedBuffer {
 public:
     HistoryLockGuard();
     ~HistoryLockGuard();
@@ -65,13 +66,19 @@ public:
     HistoryLockGuard& operator=(const HistoryLockGuard&) = delete;
 };
 
-// Runs one buffer operation under historyLock, as the core's functions that
-// take the lock's holder as underLock want it.
+// Runs one buffer operation under historyLock with the guard as its token,
+// as the core's functions that take the lock's holder as underLock want it.
 struct UnderHistoryLock {
     template <typename Operation>
     void operator()(Operation operation) const
     {
         HistoryLockGuard lock;
-        operation();
+        operation(lock);
     }
+};
+
+// The buffer as the entry point reaches it, with no lock: the loader runs
+// the entry point with no other thread in the module's code.
+struct EntryPointBuffer : LockedBuffer {
+    EntryPointBuffer() : LockedBuffer(processState.historyBuffer) {}
 };

@@ -83,7 +83,7 @@ SettingsAtLoad readSettings()
     const SettingsAtLoad found = readCapacityFrom(file, capacity);
     CloseHandle(file);
     if (found != SettingsAtLoad::Unread && capacity != 0)
-        setCapacity(processState.historyBuffer, capacity);
+        setCapacity(EntryPointBuffer{}, capacity);
     return found;
 }
 
@@ -92,7 +92,7 @@ SettingsAtLoad readSettings()
 void loadSettings()
 {
     processState.settingsAtLoad = readSettings();
-    processState.capacityAtLoad = getCapacity(processState.historyBuffer);
+    processState.capacityAtLoad = getCapacity(EntryPointBuffer{});
 }
 
 namespace {
@@ -235,7 +235,7 @@ void replaceWith(const char* path, DWORD attributes, const CapacityDigits& digit
 void saveSettings()
 {
     const ProcessState& state = processState;
-    const std::uint32_t capacity = getCapacity(state.historyBuffer);
+    const std::uint32_t capacity = getCapacity(EntryPointBuffer{});
     const bool changed = capacity != state.capacityAtLoad;
     const bool missing = state.settingsAtLoad == SettingsAtLoad::Missing;
     char path[MAX_PATH] = {};

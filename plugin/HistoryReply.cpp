@@ -22,8 +22,8 @@ void sendHistory(void* user)
     if (processState.hostBindings.sendTo == nullptr)
         return;
     std::size_t size = 0;
-    ReplyBlock* const reply = buildReply(processState.historyBuffer, processState.keptReply,
-                                         UnderHistoryLock{}, LONGEST_SENT_REPLY, size);
+    ReplyBlock* const reply =
+        buildReply(processState.keptReply, UnderHistoryLock{}, LONGEST_SENT_REPLY, size);
     // A reply that cannot be built is not sent; the hub goes on.
     if (reply == nullptr)
         return;

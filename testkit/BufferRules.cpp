@@ -26,26 +26,27 @@ const char* brokenChunkRule(const HistoryBuffer& buffer)
             return "the tail is the chain's last chunk";
     }
     std::uint32_t stocked = 0;
-    for (const HistoryChunk* chunk = buffer.stock.first; chunk != nullptr;
+    for (const HistoryChunk* chunk = buffer.pool.stock.first; chunk != nullptr;
          chunk = chunk->nextFreed, ++stocked)
         if (isOwnChunk(chunk))
             return "only ordinary chunks in stock";
-    if (stocked != buffer.stocked || stocked > STOCKED_CHUNKS)
+    if (stocked != buffer.pool.stocked || stocked > STOCKED_CHUNKS)
         return "the stock's count";
     return nullptr;
 }
 
 }  // namespace
 
-std::vector<std::string> checkedTexts(const HistoryBuffer& buffer, std::string& broken)
+std::vector<std::string> checkedTexts(LockedBuffer locked, std::string& broken)
 {
+    const HistoryBuffer& buffer = locked.buffer();
     std::vector<std::string> texts;
     std::size_t textBytes = 0;
     std::size_t terminators = 0;
     bool lineFeeds = true;
     // A look, not an open view, so that the check changes nothing.
     HistoryView view;
-    lookAt(buffer, view);
+    lookAt(locked, view);
     forEachRecord(view, [&](const HistoryRecord& record) {
         texts.emplace_back(record.text, record.size);
         // Each record's bytes start with the line feed the reply sends.

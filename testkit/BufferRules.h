@@ -9,4 +9,4 @@
 // every rule its records, their counters and the fields derived from them
 // keep: `broken` names the first rule found broken, and is empty when none
 // is. One checker for the tests and the fuzzer.
-std::vector<std::string> checkedTexts(const HistoryBuffer& buffer, std::string& broken);
+std::vector<std::string> checkedTexts(LockedBuffer locked, std::string& broken);

@@ -9,11 +9,11 @@ std::string viewReply(const HistoryView& view)
     return reply;
 }
 
-std::string replyString(HistoryBuffer& buffer)
+std::string replyString(LockedBuffer locked)
 {
     HistoryView view;
-    openView(buffer, view);
+    openView(locked, view);
     std::string reply = viewReply(view);
-    closeView(buffer, view);
+    closeView(locked, view);
     return reply;
 }

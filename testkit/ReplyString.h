@@ -9,4 +9,4 @@
 std::string viewReply(const HistoryView& view);
 
 // The same for the buffer as it is now, through a view opened and closed.
-std::string replyString(HistoryBuffer& buffer);
+std::string replyString(LockedBuffer locked);

@@ -5,6 +5,7 @@
 
 #include "history/Allocation.h"
 #include "history/CapacityText.h"
+#include "module/HistoryCapacity.h"
 #include "module/ProcessState.h"
 
 #include <cstddef>
@@ -27,12 +28,7 @@ std::uint32_t typedCapacity(HWND dialog)
 
 void showCapacity(HWND dialog)
 {
-    std::uint32_t capacity = 0;
-    {
-        HistoryLockGuard lock;
-        capacity = getCapacity(processState.historyBuffer);
-    }
-    SetDlgItemInt(dialog, IDC_TEXT, capacity, FALSE);
+    SetDlgItemInt(dialog, IDC_TEXT, historyCapacity(), FALSE);
 }
 
 // The text is parsed here rather than by GetDlgItemInt, whose unsigned mode
@@ -48,16 +44,7 @@ void applyCapacity(HWND dialog)
         MessageBoxA(dialog, "Invalid value entered!", "Error 40", MB_OK);
         return;
     }
-    bool lowered = false;
-    {
-        HistoryLockGuard lock;
-        lowered = capacity < getCapacity(processState.historyBuffer);
-        setCapacity(processState.historyBuffer, capacity);
-    }
-    // Replies will be shorter: the kept block, sized for the longer ones,
-    // goes.
-    if (lowered)
-        releaseKeptReply(processState.keptReply);
+    changeHistoryCapacity(capacity);
     EndDialog(dialog, 0);
 }
 

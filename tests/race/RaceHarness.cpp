@@ -46,15 +46,21 @@ std::atomic<bool> stop{false};
 std::atomic<bool> failed{false};
 std::atomic<unsigned long> repliesChecked{0};
 
+// Holds the lock for its lifetime; the token the buffer's functions ask for.
+struct HarnessLock : LockedBuffer {
+    HarnessLock() : LockedBuffer(::buffer) {}
+    const std::lock_guard<std::mutex> hold{historyLock};
+};
+
 // Runs one buffer operation under the lock, then frees what it released.
 template <typename Operation>
 void underLock(Operation operation)
 {
     ChunkList released;
     {
-        const std::lock_guard<std::mutex> hold(historyLock);
-        operation();
-        released = takeReleased(buffer);
+        const HarnessLock lock;
+        operation(lock);
+        released = takeReleased(buffer.pool);
     }
     releaseChunks(released);
 }
@@ -79,7 +85,7 @@ void write(int writer)
     for (unsigned number = 0; !stop; ++number) {
         const std::string line = lineOf(writer, number);
         if (!appendLine(
-                buffer, line.data(), line.size(), [](auto operation) { underLock(operation); },
+                line.data(), line.size(), [](auto operation) { underLock(operation); },
                 [] { return FIXED_TIME; })) {
             fail("a line could not be stored");
             return;
@@ -147,7 +153,7 @@ void read()
     while (!stop && !failed) {
         std::size_t size = 0;
         ReplyBlock* const block = buildReply(
-            buffer, kept, [](auto operation) { underLock(operation); }, REPLY_TOO_LONG - 1, size);
+            kept, [](auto operation) { underLock(operation); }, REPLY_TOO_LONG - 1, size);
         if (block == nullptr)
             return fail("no block for a reply");
         if (block->bytes()[size] != '\0')
@@ -164,9 +170,9 @@ void changeCapacity()
     while (!stop) {
         const std::uint32_t lines = capacity(random);
         bool lowered = false;
-        underLock([&] {
-            lowered = lines < getCapacity(buffer);
-            setCapacity(buffer, lines);
+        underLock([&](LockedBuffer locked) {
+            lowered = lines < getCapacity(locked);
+            setCapacity(locked, lines);
         });
         if (lowered)
             releaseKeptReply(kept);
@@ -179,7 +185,7 @@ void changeCapacity()
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-    setCapacity(buffer, MOST_LINES);
+    setCapacity(HarnessLock{}, MOST_LINES);
     std::vector<std::thread> threads;
     for (int w = 0; w < WRITERS; ++w)
         threads.emplace_back(write, w);
@@ -191,7 +197,7 @@ int main(int argc, char** argv)
     stop = true;
     for (std::thread& thread : threads)
         thread.join();
-    clearHistory(buffer);
+    clearHistory(HarnessLock{});
     releaseKeptReply(kept);
     std::printf("race_harness: %lu replies checked in %d s%s\n", repliesChecked.load(), seconds,
                 failed ? ", and one failed" : "");

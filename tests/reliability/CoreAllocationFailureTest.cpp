@@ -58,7 +58,7 @@ void PrintTo(const BufferState& state, std::ostream* out)
     *out << state.name;
 }
 
-void fill(HistoryBuffer& buffer, const BufferState& state)
+void fill(ScopedBuffer& buffer, const BufferState& state)
 {
     setCapacity(buffer, state.capacity);
     for (int i = 1; i <= state.stored; ++i)
@@ -99,7 +99,7 @@ TEST_P(AllocationFailureTest, FailedAppendLeavesTheBufferAsItWasAndTheNextOneWor
 
 // So the reply can be written with memory exhausted, into a block the
 // caller has.
-TEST_P(AllocationFailureTest, WritingTheReportAllocatesNothing)
+TEST_P(AllocationFailureTest, WritingTheReplyAllocatesNothing)
 {
     ScopedBuffer buffer;
     fill(buffer, GetParam());

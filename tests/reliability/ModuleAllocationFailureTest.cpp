@@ -50,7 +50,7 @@ protected:
         module = LoadLibraryExA(copy.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
         ASSERT_NE(module, nullptr);
         writeFile(settingsPath(), "0250");
-        setCapacity(processState.historyBuffer, 100);
+        setCapacity(EntryPointBuffer{}, 100);
     }
     void TearDown() override
     {
@@ -93,7 +93,7 @@ protected:
 TEST_F(ModuleAllocationFailureTest, LoadReadsTheCapacityAndTakesTheMutexWithNoMemoryToBeHad)
 {
     EXPECT_TRUE(callWithNoMemory(DLL_PROCESS_ATTACH));
-    EXPECT_EQ(getCapacity(processState.historyBuffer), 250u);
+    EXPECT_EQ(getCapacity(EntryPointBuffer{}), 250u);
     EXPECT_TRUE(instanceMutexExists());
     EXPECT_FALSE(processState.alreadyLoaded);
     DllMain(module, DLL_PROCESS_DETACH, nullptr);
@@ -327,9 +327,9 @@ TEST_P(LoadFailureTest, LeavesTheFileUnlessTheOperatorChoseANumber)
     const LoadFailureCase& c = GetParam();
     failCall(c.function, c.failingCall, c.error);
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
-    EXPECT_EQ(getCapacity(processState.historyBuffer), 100u);
+    EXPECT_EQ(getCapacity(EntryPointBuffer{}), 100u);
     if (c.chosen != 0)
-        setCapacity(processState.historyBuffer, c.chosen);
+        setCapacity(EntryPointBuffer{}, c.chosen);
     callWithNoMemory(DLL_PROCESS_DETACH);
     EXPECT_EQ(readFile(settingsPath()), c.saved);
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
@@ -387,7 +387,7 @@ TEST_P(InPlaceWriteTest, LeavesTheOldNumberOrTheNew)
     const InPlaceCase& c = GetParam();
     writeFile(settingsPath(), c.before);
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
-    setCapacity(processState.historyBuffer, c.capacity);
+    setCapacity(EntryPointBuffer{}, c.capacity);
     fakeImport("GetTempFileNameA", reinterpret_cast<void*>(noTemporaryName));
     if (c.fault == InPlaceFault::WriteRefused)
         failCall("WriteFile", c.call, ERROR_IO_DEVICE);
@@ -402,7 +402,7 @@ TEST_P(InPlaceWriteTest, LeavesTheOldNumberOrTheNew)
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
-    EXPECT_EQ(getCapacity(processState.historyBuffer), c.loaded);
+    EXPECT_EQ(getCapacity(EntryPointBuffer{}), c.loaded);
     DllMain(module, DLL_PROCESS_DETACH, nullptr);
 }
 
@@ -431,7 +431,7 @@ TEST_F(ModuleAllocationFailureTest, LockThatCannotBeSetUpRefusesTheStartAndLeave
     fakeImport("DeleteCriticalSection", reinterpret_cast<void*>(lockDeletionCounted));
     locksDeleted = 0;
     EXPECT_FALSE(callWithNoMemory(DLL_PROCESS_ATTACH));
-    EXPECT_EQ(getCapacity(processState.historyBuffer), 100u);
+    EXPECT_EQ(getCapacity(EntryPointBuffer{}), 100u);
     EXPECT_FALSE(instanceMutexExists());
     callWithNoMemory(DLL_PROCESS_DETACH);
     EXPECT_EQ(locksDeleted, 0u);

@@ -42,8 +42,7 @@ void askHistory()
 // The stored chat lines, stamps removed, after checking the chain.
 std::vector<std::string> storedLines()
 {
-    HistoryLockGuard lock;
-    return clockStampedLines(processState.historyBuffer);
+    return clockStampedLines(HistoryLockGuard{});
 }
 
 DWORD WINAPI tryTheLock(void*)
@@ -91,8 +90,8 @@ protected:
     {
         {
             HistoryLockGuard lock;
-            clearHistory(processState.historyBuffer);
-            setCapacity(processState.historyBuffer, 5);
+            clearHistory(lock);
+            setCapacity(lock, 5);
         }
         for (int i = 1; i <= 5; ++i)
             say("<n> line " + std::to_string(i) + FILLING + "|");

@@ -47,8 +47,7 @@ void sayLines(int lines, std::size_t bytes)
 
 void lowerCapacity(std::uint32_t capacity)
 {
-    HistoryLockGuard lock;
-    setCapacity(processState.historyBuffer, capacity);
+    setCapacity(HistoryLockGuard{}, capacity);
 }
 
 struct ChangeCase {
@@ -66,7 +65,7 @@ protected:
     static void SetUpTestSuite() { setUpLinkedPlugin(); }
     static void TearDownTestSuite()
     {
-        clearHistory(processState.historyBuffer);
+        clearHistory(HistoryLockGuard{});
         tearDownLinkedPlugin();
     }
 
@@ -84,8 +83,7 @@ TEST_P(ReplyViewTest, SendsTheHistoryAsTheViewsMomentSawIt)
 {
     std::string expected;
     {
-        HistoryLockGuard lock;
-        expected = replyString(processState.historyBuffer);
+        expected = replyString(HistoryLockGuard{});
     }
     change = GetParam().change;
     beforeAllocationOfAtLeast(BLOCK_AT_LEAST, changeTheHistory);

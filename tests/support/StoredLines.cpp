@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-std::vector<std::string> storedTexts(HistoryBuffer& buffer)
+std::vector<std::string> storedTexts(LockedBuffer locked)
 {
     std::string broken;
-    std::vector<std::string> texts = checkedTexts(buffer, broken);
+    std::vector<std::string> texts = checkedTexts(locked, broken);
     EXPECT_EQ(broken, "") << "a rule of the buffer is broken";
     return texts;
 }
@@ -29,16 +29,16 @@ std::vector<std::string> withoutStamps(std::vector<std::string> texts, StampLeng
 
 }  // namespace
 
-std::vector<std::string> storedLines(HistoryBuffer& buffer)
+std::vector<std::string> storedLines(LockedBuffer locked)
 {
-    return withoutStamps(storedTexts(buffer), [](const std::string& text) {
+    return withoutStamps(storedTexts(locked), [](const std::string& text) {
         return text.compare(0, FIXED_STAMP.size(), FIXED_STAMP) == 0 ? FIXED_STAMP.size() : 0;
     });
 }
 
-std::vector<std::string> clockStampedLines(HistoryBuffer& buffer)
+std::vector<std::string> clockStampedLines(LockedBuffer locked)
 {
-    return withoutStamps(storedTexts(buffer), [](const std::string& text) {
+    return withoutStamps(storedTexts(locked), [](const std::string& text) {
         std::smatch stamp;
         return std::regex_search(text, stamp, CLOCK_STAMP, std::regex_constants::match_continuous)
                    ? static_cast<std::size_t>(stamp.length())

@@ -11,14 +11,21 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
+// What must run under the caller's lock takes a token that only a holder of
+// the lock makes: a buffer alone is none.
+static_assert(!std::is_constructible<LockedBuffer, HistoryBuffer&>::value &&
+                  !std::is_convertible<HistoryBuffer&, LockedBuffer>::value,
+              "a bare buffer passes for the token of a held lock");
+
 // Past what an ordinary chunk holds: such a line has a chunk of its own.
 const std::string LONG_LINE = "<l> " + std::string(CHUNK_BYTES, 'x') + "|";
 
-void appendAll(HistoryBuffer& buffer, const std::vector<std::string>& lines)
+void appendAll(ScopedBuffer& buffer, const std::vector<std::string>& lines)
 {
     for (const std::string& line : lines)
         appendLine(buffer, line.c_str(), FIXED_TIME);

@@ -33,15 +33,15 @@ std::size_t chunksIn(const ChunkList& list)
 
 // Frees what the buffer released, as the lock's holder does; answers how
 // many chunks that was.
-std::size_t freeReleased(HistoryBuffer& buffer)
+std::size_t freeReleased(ScopedBuffer& buffer)
 {
-    ChunkList released = takeReleased(buffer);
+    ChunkList released = takeReleased(buffer.pool);
     const std::size_t chunks = chunksIn(released);
     releaseChunks(released);
     return chunks;
 }
 
-void say(HistoryBuffer& buffer, int from, int to)
+void say(ScopedBuffer& buffer, int from, int to)
 {
     for (int i = from; i <= to; ++i)
         appendLine(buffer, ("<n> line " + std::to_string(i) + " of the history").c_str(),
@@ -51,7 +51,7 @@ void say(HistoryBuffer& buffer, int from, int to)
 
 struct ChangeCase {
     const char* name;
-    std::function<void(HistoryBuffer&)> change;
+    std::function<void(ScopedBuffer&)> change;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out)
@@ -81,15 +81,15 @@ TEST_P(ViewChangeTest, ShowsTheHistoryAsWhenItWasOpened)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ViewChangeTest,
-    ::testing::Values(ChangeCase{"LinesArrive", [](HistoryBuffer& b) { say(b, 321, 400); }},
-                      ChangeCase{"EveryLineEvicted", [](HistoryBuffer& b) { say(b, 321, 2000); }},
+    ::testing::Values(ChangeCase{"LinesArrive", [](ScopedBuffer& b) { say(b, 321, 400); }},
+                      ChangeCase{"EveryLineEvicted", [](ScopedBuffer& b) { say(b, 321, 2000); }},
                       ChangeCase{"TrimmedToOne",
-                                 [](HistoryBuffer& b) {
+                                 [](ScopedBuffer& b) {
                                      setCapacity(b, 1);
                                      say(b, 321, 330);
                                  }},
                       ChangeCase{"LongLinesEvictEverything",
-                                 [](HistoryBuffer& b) {
+                                 [](ScopedBuffer& b) {
                                      setCapacity(b, 2);
                                      for (int i = 0; i < 5; ++i)
                                          appendLine(b, LONG_LINE.c_str(), FIXED_TIME);
@@ -114,7 +114,7 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
         openView(buffer, second);
         say(buffer, 2001, 3000);
         EXPECT_EQ(freeReleased(buffer), 0u) << "a chunk was released under an open view";
-        EXPECT_EQ(buffer.stocked, 0u) << "a chunk was put back in stock under an open view";
+        EXPECT_EQ(buffer.pool.stocked, 0u) << "a chunk was put back in stock under an open view";
 
         HistoryView& closedFirst = oldestFirst ? first : second;
         HistoryView& closedLast = oldestFirst ? second : first;
@@ -122,14 +122,14 @@ TEST(HistoryViewTest, ChunksAreReleasedOnlyWhenNoViewCanReadThem)
         // Closing the older view frees only what the newer one cannot read.
         const std::size_t released = freeReleased(buffer);
         if (oldestFirst)
-            EXPECT_GT(released + buffer.stocked, 0u);
+            EXPECT_GT(released + buffer.pool.stocked, 0u);
         else
             EXPECT_EQ(released, 0u);
         EXPECT_EQ(viewReply(closedLast), oldestFirst ? atSecond : atFirst);
         closeView(buffer, closedLast);
         EXPECT_GT(freeReleased(buffer), 0u);
-        EXPECT_NE(buffer.stocked, 0u);
-        EXPECT_EQ(buffer.newestView, nullptr);
+        EXPECT_NE(buffer.pool.stocked, 0u);
+        EXPECT_EQ(buffer.pool.newestHold, nullptr);
     }
 }
 
@@ -147,7 +147,7 @@ TEST(HistoryViewTest, ChunksOfANewerViewClosedFirstStayForTheOlder)
     openView(buffer, newer);
     say(buffer, 1001, 2000);
     closeView(buffer, newer);
-    EXPECT_EQ(buffer.stocked, 0u);
+    EXPECT_EQ(buffer.pool.stocked, 0u);
     say(buffer, 2001, 3000);
     EXPECT_EQ(viewReply(older), atOlder);
     closeView(buffer, older);
