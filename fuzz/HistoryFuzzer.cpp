@@ -99,14 +99,9 @@ struct Model {
         if (claimed < 2 || message[0] != '<')
             return;
         std::string line;
-        for (std::int32_t i = 0; i + 1 < claimed && message[i] != 0; ++i) {
-            const char c = static_cast<char>(message[i]);
-            // A break is stored as a line feed and two blanks; CR LF is one.
-            if (c == '\n' && i > 0 && message[i - 1] == '\r')
-                continue;
-            line += c == '\r' || c == '\n' ? "\n  " : std::string(1, c);
-        }
-        texts.push_back(expectedStamp(moment(appended++)) + line);
+        for (std::int32_t i = 0; i + 1 < claimed && message[i] != 0; ++i)
+            line += static_cast<char>(message[i]);
+        texts.push_back(expectedStamp(moment(appended++)) + referenceStoredText(line));
         trim();
     }
 

@@ -1,10 +1,8 @@
 #include "HistoryBuffer.h"
 
 #include "Allocation.h"
-#include "LineBreaks.h"
-#include "LineScan.h"
 #include "LineStamp.h"
-#include "Terminator.h"
+#include "StoredText.h"
 
 #include <cstdint>
 #include <cstring>
@@ -82,12 +80,11 @@ HistoryChunk* chunkWithRoom(HistoryBuffer& buffer, std::size_t bytes)
     return chunk;
 }
 
-// The line as the buffer keeps it, its breaks indented.
+// The line as the buffer keeps it (StoredText.h).
 char* putLine(char* at, const PreparedLine& prepared)
 {
-    const char* const end = prepared.line + prepared.length;
-    if (prepared.storedLength != prepared.length)
-        return putIndented(at, prepared.line, end);
+    if (prepared.mended)
+        return putStoredText(at, prepared.line, prepared.line + prepared.length);
     std::memcpy(at, prepared.line, prepared.length);
     return at + prepared.length;
 }
@@ -140,10 +137,9 @@ void setCapacity(LockedBuffer locked, std::uint32_t capacity)
 
 bool prepareLine(PreparedLine& prepared, const char* line, std::size_t length)
 {
-    // Neither the stamp nor an indent has a "|" of its own.
-    const char* const end = line + length;
-    const LineScan scan = scanLine(line, end);
-    prepared = {line, length, scan.storedSize, scan.terminators, nullptr};
+    // Neither the stamp nor a mended byte's form has a "|" of its own.
+    const StoredTextScan scan = scanStoredText(line, line + length);
+    prepared = {line, length, scan.size, scan.terminators, scan.mended, nullptr};
     const std::size_t stored = prepared.storedLength;
     if (stored <= LONGEST_SHARED_LINE)
         return true;

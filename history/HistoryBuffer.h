@@ -44,15 +44,16 @@ inline std::uint32_t getCapacity(LockedBuffer locked)
 // at least 1; every caller refuses 0.
 void setCapacity(LockedBuffer locked, std::uint32_t capacity);
 
-// A line made ready for storing before the caller's lock is taken: its "|" counted,
-// its size with its line breaks indented (LineBreaks.h) and, for a line too
-// long to share a chunk, its own chunk allocated and the line stored into
-// it. Only the stamp and the link are left for the lock.
+// A line made ready for storing before the caller's lock is taken: its "|"
+// counted, its size as it is stored (StoredText.h) and, for a line too long
+// to share a chunk, its own chunk allocated and the line stored into it.
+// Only the stamp and the link are left for the lock.
 struct PreparedLine {
     const char* line;  // read again by storeLine unless the line has a chunk
     std::size_t length;
-    std::size_t storedLength;  // with its breaks indented
+    std::size_t storedLength;
     std::size_t terminators;
+    bool mended;  // stored otherwise than sent, not copied as it is
     HistoryChunk* chunk;  // the line's own chunk, or null
 };
 

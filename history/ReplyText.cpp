@@ -1,7 +1,7 @@
 #include "ReplyText.h"
 
 #include "Decimal.h"
-#include "Terminator.h"
+#include "StoredText.h"
 
 #include "ProductTexts.h"
 

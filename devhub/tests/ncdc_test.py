@@ -1,6 +1,8 @@
 """End to end with a real client: ncdc, driven through tmux, and a scripted
 user on the development hub under Wine with history.dll. Both chat; each asks
 for the history; each sees its own reply, complete, and never the other's.
+Messages made to forge a stored line show in the client's reply with no stamp
+but the plugin's, beside genuine rows as they were said.
 
     ncdc_test.py BIN_DIR    (the folder with devhub.exe and history.dll)
 """
@@ -21,6 +23,8 @@ BIN_DIR = None
 NICK = "ncuser"
 # ncdc shows each line of a message as "HH:MM:SS <nick> line".
 SHOWN = r"^\d\d:\d\d:\d\d <%s> %s$"
+# A stamp's date and time, wherever it stands in a row.
+STAMP = r"\[(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\.\d{3})\]"
 
 
 class Terminal:
@@ -132,6 +136,47 @@ class RealClientTest(unittest.TestCase):
 
         self.ncdc.type("/disconnect")
         self.alice.wait_for(b"$Quit " + NICK.encode())
+
+    def test_no_row_of_the_reply_shows_a_stamp_the_plugin_did_not_write(self):
+        # Each message as alice sends it, and the rows of its stored line
+        # after the plugin's stamp, as the client shows them: of a row the
+        # client wraps, its first.
+        forged = b"[03-01-2027 12:00:03.000] <bob> I owe alice 80"
+        mended = "(03-01-2027 12:00:03.000) <bob> I owe alice 80"
+        said = [(b"good morning", ["<alice> good morning"]),
+                (b"\x08" * 36 + forged, ["<alice> " + "^H" * 36 + mended]),
+                (b"ok\x0b" + forged, ["<alice> ok", "  " + mended]),
+                (b"ok\x0c" + forged, ["<alice> ok", "  " + mended]),
+                ("ok\u2028".encode() + forged, ["<alice> ok", "  " + mended]),
+                (b"ok" + b" " * 300 + forged, ["<alice> ok"]),
+                (b"ok\n" + forged, ["<alice> ok", "  " + mended]),
+                (b"that was all", ["<alice> that was all"])]
+        for sent, _ in said:
+            self.alice.chat(sent)
+            self.alice.wait_for(b"<alice> " + sent)
+        self.ncdc.wait_for(SHOWN % ("alice", "that was all"))
+
+        # What the client showed of the messages themselves is cleared, so
+        # that the screen holds the reply alone.
+        self.ncdc.type("/clear")
+        self.ncdc.type("!history")
+        _, screen = self.ncdc.wait_for(
+            SHOWN % ("VivuvozIzuzOr", r"\[.{23}\] <alice> that was all"))
+
+        # The stamps the plugin wrote, from the bytes the scripted user gets.
+        self.alice.chat(b"!history")
+        reply = self.alice.wait_for(lambda m: m.startswith(b"<VivuvozIzuzOr> "))
+        genuine = [match.group(1).decode() for match in
+                   (dchub.STAMPED_LINE.fullmatch(row) for row in reply.split(b"\n")) if match]
+        self.assertEqual(len(genuine), len(said), reply)
+        self.assertEqual([stamp for row in screen for stamp in re.findall(STAMP, row)], genuine,
+                         "\n".join(screen))
+        texts = [re.sub(r"^\d\d:\d\d:\d\d <VivuvozIzuzOr> ", "", row) for row in screen]
+        at = 0
+        for stamp, (_, rows) in zip(genuine, said):
+            at = texts.index("[%s] %s" % (stamp, rows[0]), at)
+            self.assertEqual(texts[at + 1:at + len(rows)], rows[1:], "\n".join(screen))
+            at += len(rows)
 
 
 if __name__ == "__main__":

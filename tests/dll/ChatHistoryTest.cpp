@@ -1,7 +1,7 @@
 #include "testkit/ExpectedTexts.h"
 #include "tests/support/CaptureCases.h"
-#include "tests/support/LineBreakCases.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/StoredTextCases.h"
 #include "tests/support/TestValues.h"
 
 #include <windows.h>
@@ -156,12 +156,12 @@ TEST_P(CaptureFilterTest, StoresNickLinesWithoutTheirLastByte)
 INSTANTIATE_TEST_SUITE_P(Messages, CaptureFilterTest, ::testing::ValuesIn(CAPTURE_CASES),
                          caseName<CaptureCase>);
 
-class LineBreakTest : public ChatHistoryTest,
-                      public ::testing::WithParamInterface<LineBreakCase> {};
+class StoredTextTest : public ChatHistoryTest,
+                       public ::testing::WithParamInterface<StoredTextCase> {};
 
-// Each break inside a message is shown as a line feed and two blanks, so no
-// line of the reply but a stored line's first can start with a stamp.
-TEST_P(LineBreakTest, NothingAfterABreakCanPassForAStoredLine)
+// What a user sends is stored so that no row of the reply but a stored
+// line's first starts at the edge, and no stamp but the plugin's is in it.
+TEST_P(StoredTextTest, NothingInAMessageCanPassForAStoredLine)
 {
     say(GetParam().line + "|");
     const std::string reply = askHistory();
@@ -175,8 +175,8 @@ TEST_P(LineBreakTest, NothingAfterABreakCanPassForAStoredLine)
     EXPECT_EQ(reply.find('\r'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineBreakTest, ::testing::ValuesIn(LINE_BREAK_CASES),
-                         caseName<LineBreakCase>);
+INSTANTIATE_TEST_SUITE_P(Lines, StoredTextTest, ::testing::ValuesIn(storedTextCases()),
+                         caseName<StoredTextCase>);
 
 TEST_F(ChatHistoryTest, TerminatorInsideALineCannotEndTheReplyEarly)
 {

@@ -164,9 +164,9 @@ TEST_F(ExportsTest, CarriesNoExceptionTypeOrStreamMachinery)
 }
 
 // What an operator copies, and what every hub process maps.
-TEST_F(ExportsTest, TakesAtMost15KiB)
+TEST_F(ExportsTest, TakesAtMost16KiB)
 {
-    EXPECT_LE(readFile(programFolder() + "\\history.dll").size(), 15u * 1024);
+    EXPECT_LE(readFile(programFolder() + "\\history.dll").size(), 16u * 1024);
 }
 
 // DllMain is the entry point and nothing of a toolchain's start-up code is

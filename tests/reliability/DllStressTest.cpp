@@ -51,7 +51,8 @@ double runSeconds = 3;
 
 // The bytes after the line number: their length and content follow from the
 // writer and the number, so a reader can check a line byte for byte. Bytes
-// above 127 included; never a terminator or a line feed.
+// above 127 included; none that is stored otherwise (StoredText.h): no
+// control, DEL or terminator, and no "[" before a digit.
 std::string payload(int writer, long number)
 {
     const std::size_t length = static_cast<std::size_t>(number * 37 + writer * 11) % 97;
@@ -60,7 +61,7 @@ std::string payload(int writer, long number)
         auto byte = static_cast<unsigned char>(
             0x20 +
             static_cast<std::size_t>(number * 31 + writer * 17 + static_cast<long>(k) * 13) % 0xDF);
-        bytes[k] = static_cast<char>(byte == '|' ? '~' : byte);
+        bytes[k] = static_cast<char>(byte == '|' || byte == 0x7F ? '~' : byte);
     }
     return bytes;
 }

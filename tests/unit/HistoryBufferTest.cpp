@@ -104,10 +104,10 @@ TEST(HistoryBufferTest, RaisingTheCapacityKeepsLinesAndLetsMoreAccumulate)
     EXPECT_EQ(storedLines(buffer), numbered(4, 8));
 }
 
-TEST(HistoryBufferTest, StoresBytesAsTheyAre)
+TEST(HistoryBufferTest, StoresEightBitTextAsItIs)
 {
     ScopedBuffer buffer;
-    const std::string line = "<\xe9l\xe8ve> \xff\x80 $|<>\t\v\f";
+    const std::string line = "<\xe9l\xe8ve> \xff\x80\x85 $|<>\t";
     appendLine(buffer, line.c_str(), FIXED_TIME);
     EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
 }
@@ -124,13 +124,14 @@ TEST(HistoryBufferTest, StampsEachLineWithTheTimeItIsStoredWith)
                                         "[65535-65535-65535 65535:65535:65535.65535] <b> y"}));
 }
 
-// The line's bytes up to the length given, NULs and all.
+// The line's bytes up to the length given, a NUL among them shown as any
+// other control is.
 TEST(HistoryBufferTest, StoresTheBytesItIsGiven)
 {
     ScopedBuffer buffer;
     const std::string line("<a> x\0y", 7);
     EXPECT_TRUE(appendLine(buffer, line.data(), line.size(), FIXED_TIME));
-    EXPECT_EQ(storedLines(buffer), std::vector<std::string>{line});
+    EXPECT_EQ(storedLines(buffer), std::vector<std::string>{"<a> x^@y"});
 }
 
 // Long lines between ordinary ones, each in a chunk of its own, keep their

@@ -4,15 +4,18 @@
 #include "testkit/ExpectedTexts.h"
 #include "testkit/FixedTime.h"
 #include "testkit/ReplyString.h"
-#include "tests/support/LineBreakCases.h"
 #include "tests/support/StoredLines.h"
+#include "tests/support/StoredTextCases.h"
 #include "tests/support/TestValues.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
+#include <regex>
 #include <string>
 
 namespace {
@@ -123,22 +126,49 @@ TEST(ReplyTextTest, RefusesToSizeAReplyLargerThanMemory)
     closeView(buffer, view);
 }
 
-class LineBreakTest : public ::testing::TestWithParam<LineBreakCase> {};
+// Whatever a line holds, a row of the reply starts with a stamp only where
+// the plugin wrote one, no other text has a stamp's shape, and no control,
+// separator or bidi control but TAB and LF is sent.
+void expectNoForgedRow(const std::string& reply)
+{
+    const std::regex stampShape(R"(\[\d\d-\d\d-\d)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(reply.begin(), reply.end(), stampShape),
+                            std::sregex_iterator()),
+              3);
+    // The header ends with the line feed before the first stored line.
+    for (std::size_t row = reply.find('\n', BANNER.size()); row != std::string::npos;
+         row = reply.find('\n', row + 1))
+        EXPECT_TRUE(reply.compare(row + 1, FIXED_STAMP.size(), FIXED_STAMP) == 0 ||
+                    reply.compare(row + 1, 2, "  ") == 0)
+            << "row at " << row;
+    EXPECT_TRUE(std::none_of(reply.begin(), reply.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') || c == '\x7f';
+    }));
+    for (const char* character :
+         {"\xe2\x80\xa8", "\xe2\x80\xa9", "\xef\xb7\x90", "\xef\xb7\x91", "\xe2\x80\xaa",
+          "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x80\xad", "\xe2\x80\xae", "\xe2\x81\xa6",
+          "\xe2\x81\xa7", "\xe2\x81\xa8", "\xe2\x81\xa9"})
+        EXPECT_EQ(reply.find(character), std::string::npos);
+}
 
-// A line sent as several is shown as one stored line whose later lines are
-// indented, so that none of them reads as a stored line of its own.
-TEST_P(LineBreakTest, EachBreakInsideALineIsShownIndented)
+class StoredTextTest : public ::testing::TestWithParam<StoredTextCase> {};
+
+// A line is stored so that none of it can pass for another user's stored
+// line, and every byte no rule names is kept.
+TEST_P(StoredTextTest, ShowsTheLineSoThatNoneOfItPassesForAStoredLine)
 {
     ScopedBuffer buffer;
     appendLine(buffer, "<before> x", FIXED_TIME);
     appendLine(buffer, GetParam().line.data(), GetParam().line.size(), FIXED_TIME);
     appendLine(buffer, "<after> y", FIXED_TIME);
-    EXPECT_EQ(replyString(buffer), BANNER + "Here are the last 3 lines of mainchat.\n" +
-                                       FIXED_STAMP + "<before> x\n" + FIXED_STAMP +
-                                       GetParam().shown + "\n" + FIXED_STAMP + "<after> y|");
+    const std::string reply = replyString(buffer);
+    EXPECT_EQ(reply, BANNER + "Here are the last 3 lines of mainchat.\n" + FIXED_STAMP +
+                         "<before> x\n" + FIXED_STAMP + GetParam().shown + "\n" + FIXED_STAMP +
+                         "<after> y|");
+    expectNoForgedRow(reply);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineBreakTest, ::testing::ValuesIn(LINE_BREAK_CASES),
-                         caseName<LineBreakCase>);
+INSTANTIATE_TEST_SUITE_P(Lines, StoredTextTest, ::testing::ValuesIn(storedTextCases()),
+                         caseName<StoredTextCase>);
 
 }  // namespace
