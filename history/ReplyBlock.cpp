@@ -8,8 +8,6 @@ ReplyBlock* newReplyBlock(std::size_t size)
 {
     if (size >= SIZE_MAX - sizeof(ReplyBlock) - 1)
         return nullptr;
-    // An eighth more, within what a kept block may hold, and never less than
-    // the reply needs.
     std::size_t room = size + 1;
     if (room < KEPT_REPLY_BYTES)
         room = room + room / 8 < KEPT_REPLY_BYTES ? room + room / 8 : KEPT_REPLY_BYTES;
@@ -24,81 +22,61 @@ void releaseReplyBlock(ReplyBlock* block)
     releaseBytes(block);
 }
 
-namespace {
-
-ReplyBlock* takeFrom(std::atomic<ReplyBlock*>& slot)
+ReplyBlock* takeKeptReply(KeptReply& kept)
 {
 #if defined(HISTORY_CHECK_SHARE_KEPT_REPLY)
     // The planted fault the race harness's check build must be caught by:
     // the block stays kept while a reply writes it.
-    return slot.load(std::memory_order_acquire);
+    return kept.block.load(std::memory_order_acquire);
 #else
-    return slot.exchange(nullptr, std::memory_order_acquire);
+    return kept.block.exchange(nullptr, std::memory_order_acquire);
 #endif
 }
 
-// Into an empty place, or freed when there is none.
-void putBack(KeptReply& kept, ReplyBlock* block)
+ReplyBlock* blockFitting(KeptReply& kept, ReplyBlock* had, std::size_t size)
+{
+    if (had == nullptr)
+        had = takeKeptReply(kept);
+    if (had != nullptr && had->fits(size))
+        return had;
+#if defined(HISTORY_CHECK_KEEP_UNFITTING_REPLY)
+    // The planted fault the race harness's check build must be caught by: a
+    // kept block that does not fit stays kept while a new one is had.
+    keepReply(kept, had);
+#else
+    releaseReplyBlock(had);
+#endif
+    return newReplyBlock(size);
+}
+
+// A block that another reply takes meanwhile leaves the place: then the one
+// that came out of it stays nowhere but here, and is freed.
+void keepReply(KeptReply& kept, ReplyBlock* block)
 {
     if (block == nullptr)
         return;
-    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
-        ReplyBlock* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, block, std::memory_order_acq_rel))
-            return;
+    if (block->room > KEPT_REPLY_BYTES) {
+        releaseReplyBlock(block);
+        return;
     }
-    releaseReplyBlock(block);
-}
-
-// What a reply may keep while none runs: one block, of at most
-// KEPT_REPLY_BYTES.
-void keepWhatIdleKeeps(KeptReply& kept)
-{
-    bool oneKept = false;
-    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
-        ReplyBlock* const block = takeFrom(slot);
-        if (block == nullptr)
-            continue;
-        if (!oneKept && block->room <= KEPT_REPLY_BYTES) {
-            oneKept = true;
-            putBack(kept, block);
-        } else {
-            releaseReplyBlock(block);
-        }
-    }
-}
-
-}  // namespace
-
-ReplyBlock* beginReply(KeptReply& kept, std::size_t size)
-{
-    kept.running.fetch_add(1, std::memory_order_acq_rel);
-    return takeKeptReply(kept, nullptr, size);
-}
-
-ReplyBlock* takeKeptReply(KeptReply& kept, ReplyBlock* had, std::size_t size)
-{
-    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
-        ReplyBlock* const block = takeFrom(slot);
-        if (block != nullptr && (size == SIZE_MAX || size < block->room)) {
-            putBack(kept, had);
-            return block;
-        }
-        putBack(kept, block);
-    }
-    putBack(kept, had);
-    return nullptr;
-}
-
-void keepReply(KeptReply& kept, ReplyBlock* block)
-{
-    putBack(kept, block);
-    if (kept.running.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        keepWhatIdleKeeps(kept);
+    ReplyBlock* const before = kept.block.exchange(block, std::memory_order_acq_rel);
+    if (before == nullptr)
+        return;
+#if defined(HISTORY_CHECK_KEEP_STALE_REPLY)
+    // The planted fault the race harness's check build must be caught by:
+    // the block kept first stays, whatever the newer one's room.
+    const bool keepBefore = true;
+#else
+    const bool keepBefore = before->room > block->room;
+#endif
+    ReplyBlock* expected = block;
+    if (keepBefore && kept.block.compare_exchange_strong(expected, before, std::memory_order_acq_rel))
+        releaseReplyBlock(block);
+    else
+        releaseReplyBlock(before);
 }
 
 void releaseKeptReply(KeptReply& kept)
 {
-    for (std::atomic<ReplyBlock*>& slot : kept.blocks)
-        releaseReplyBlock(takeFrom(slot));
+    releaseReplyBlock(kept.block.exchange(nullptr, std::memory_order_acquire));
 }
