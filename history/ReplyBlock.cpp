@@ -70,7 +70,8 @@ void keepReply(KeptReply& kept, ReplyBlock* block)
     const bool keepBefore = before->room > block->room;
 #endif
     ReplyBlock* expected = block;
-    if (keepBefore && kept.block.compare_exchange_strong(expected, before, std::memory_order_acq_rel))
+    if (keepBefore &&
+        kept.block.compare_exchange_strong(expected, before, std::memory_order_acq_rel))
         releaseReplyBlock(block);
     else
         releaseReplyBlock(before);

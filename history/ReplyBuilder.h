@@ -29,8 +29,8 @@ ReplyBlock* buildReply(HistoryBuffer& buffer, KeptReply& kept, UnderLock underLo
     underLock([&] {
         lookAt(buffer, view);
         size = replySize(view);
-        written = size <= longest && size <= SHORT_REPLY_BYTES && block != nullptr &&
-                  block->fits(size);
+        written =
+            size <= longest && size <= SHORT_REPLY_BYTES && block != nullptr && block->fits(size);
         if (written)
             writeWholeReply(view, block->bytes());
         else if (size <= longest)
