@@ -13,7 +13,8 @@ std::size_t terminatorsIn(const char* begin, const char* end)
 }
 
 // Each chunk's count of "|" over all its records, the evicted ones too, and
-// the stock's count and kind of chunks.
+// the stock's count. Of a stocked chunk only the link is read: the rest is
+// whatever its last use or the allocator left.
 const char* brokenChunkRule(const HistoryBuffer& buffer)
 {
     for (const HistoryChunk* chunk = buffer.head; chunk != nullptr; chunk = chunk->next) {
@@ -26,10 +27,8 @@ const char* brokenChunkRule(const HistoryBuffer& buffer)
             return "the tail is the chain's last chunk";
     }
     std::uint32_t stocked = 0;
-    for (const HistoryChunk* chunk = buffer.stock.first; chunk != nullptr;
-         chunk = chunk->nextFreed, ++stocked)
-        if (isOwnChunk(chunk))
-            return "only ordinary chunks in stock";
+    for (const HistoryChunk* chunk = buffer.stock.first; chunk != nullptr; chunk = chunk->nextFreed)
+        ++stocked;
     if (stocked != buffer.stocked || stocked > STOCKED_CHUNKS)
         return "the stock's count";
     return nullptr;
