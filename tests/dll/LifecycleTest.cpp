@@ -4,6 +4,7 @@
 #include "tests/support/TestValues.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -647,6 +648,48 @@ TEST_F(LifecycleTest, EndingProcessSavesTheSettingsWithoutFreeingTheLines)
         EXPECT_EQ(!readFile(freesFile).empty(), ending.freesLines) << ending.how;
         EXPECT_EQ(readFile(settingsPath()), "100") << ending.how;
     }
+}
+
+// The process's committed private memory, where the heap of a 32-bit Windows
+// process keeps a block of a megabyte or more: mapped for it alone, and
+// given back as it is freed.
+std::size_t committedPrivateBytes()
+{
+    std::size_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (std::uintptr_t at = 0; VirtualQuery(reinterpret_cast<const void*>(at), &region,
+                                             sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            bytes += region.RegionSize;
+        const std::uintptr_t next =
+            reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return bytes;
+}
+
+// A reply of some 1.5 MB keeps its block for the next; an unload gives it
+// back with the lines, so that loading and unloading over and over costs
+// nothing that stays.
+TEST_F(LifecycleTest, UnloadGivesTheKeptReplyBlockBack)
+{
+    const std::string line =
+        "<alice> did anyone catch the notes for the new build? they're up on the wiki|";
+    std::size_t afterFirst = 0;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        restartWithSettings("15000");
+        for (int i = 0; i < 15000; ++i)
+            say(line);
+        EXPECT_GT(askHistory().size(), 1500000u);
+        fakeHost = FakeHost{};
+        unload();
+        if (cycle == 0)
+            afterFirst = committedPrivateBytes();
+        load();
+    }
+    EXPECT_LT(committedPrivateBytes(), afterFirst + 1024 * 1024);
 }
 
 }  // namespace
