@@ -1,10 +1,10 @@
+#include "tests/support/CommittedMemory.h"
 #include "tests/support/ModuleImports.h"
 #include "tests/support/InitProbe.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -648,26 +648,6 @@ TEST_F(LifecycleTest, EndingProcessSavesTheSettingsWithoutFreeingTheLines)
         EXPECT_EQ(!readFile(freesFile).empty(), ending.freesLines) << ending.how;
         EXPECT_EQ(readFile(settingsPath()), "100") << ending.how;
     }
-}
-
-// The process's committed private memory, where the heap of a 32-bit Windows
-// process keeps a block of a megabyte or more: mapped for it alone, and
-// given back as it is freed.
-std::size_t committedPrivateBytes()
-{
-    std::size_t bytes = 0;
-    MEMORY_BASIC_INFORMATION region;
-    for (std::uintptr_t at = 0; VirtualQuery(reinterpret_cast<const void*>(at), &region,
-                                             sizeof region) == sizeof region;) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            bytes += region.RegionSize;
-        const std::uintptr_t next =
-            reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
-        if (next <= at)
-            break;
-        at = next;
-    }
-    return bytes;
 }
 
 // A reply of some 1.5 MB keeps its block for the next; an unload gives it
