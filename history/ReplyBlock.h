@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 // The block a reply is written into, kept for the next reply once the host
 // has it: a large block comes fresh from the system on every allocation and
@@ -14,10 +15,11 @@ struct ReplyBlock {
     bool fits(std::size_t size) const { return size < room; }
 };
 
-// No block larger than this is kept: 2 MiB, the room of a full reply of some
-// 19,000 80-byte lines. A longer reply's block is freed as soon as the host
-// has the reply, so that what a stored line costs stays what its chunk costs
-// and the address space a long reply needs is free for the next.
+// The most a block kept while no reply runs may hold: 2 MiB, the room of a
+// full reply of some 19,000 80-byte lines. A longer reply's block is freed
+// once no other reply runs, so that what a stored line costs stays what its
+// chunk costs, and the address space a long reply needs is free for the
+// next.
 constexpr std::size_t KEPT_REPLY_BYTES = 2 * 1024 * 1024;
 
 // A block with room for `size` bytes and a NUL, and, within KEPT_REPLY_BYTES,
@@ -27,19 +29,23 @@ ReplyBlock* newReplyBlock(std::size_t size);
 
 void releaseReplyBlock(ReplyBlock* block);
 
-// The one block kept between replies, however many run at once: the largest
-// within KEPT_REPLY_BYTES of those that ended, and of equals the newest, so
-// that a history growing from empty keeps fitting it. Replies running at
-// once hold their own blocks and this one at most, never more than they
-// would with none kept. Taking and keeping are a few atomic operations, with
-// no lock and no loop, so that neither holds chat up.
+// The one block kept between replies, however many run at once: of those
+// that ended, the largest, and of equals the newest, so that a history
+// growing from empty keeps fitting it. While other replies run it may be of
+// any size, since the next reply is as long as they are, and mapping a fresh
+// block and unmapping it again holds up every thread that needs memory
+// meanwhile, chat included; once none runs, it holds KEPT_REPLY_BYTES at
+// most. Replies running at once hold their own blocks and this one at most.
+// Taking and keeping are a few atomic operations, with no lock and no loop,
+// so that neither holds chat up.
 struct KeptReply {
     std::atomic<ReplyBlock*> block{nullptr};
+    std::atomic<std::uint32_t> running{0};
 };
 
 // A reply begins: it takes the kept block, whatever its size; null when
-// none is kept.
-ReplyBlock* takeKeptReply(KeptReply& kept);
+// none is kept. Every reply that begins ends (keepReply).
+ReplyBlock* beginReply(KeptReply& kept);
 
 // The block for a reply of `size` bytes and a NUL: `had`, the block the
 // reply took, or when it took none one kept since, if it fits; otherwise
@@ -48,7 +54,8 @@ ReplyBlock* takeKeptReply(KeptReply& kept);
 ReplyBlock* blockFitting(KeptReply& kept, ReplyBlock* had, std::size_t size);
 
 // The reply has ended, and no one reads its block, which may be null: the
-// block is kept when it is the largest within the bound, else freed.
+// block is kept, or freed if a larger one is kept, or if it is too large to
+// be kept once no reply runs.
 void keepReply(KeptReply& kept, ReplyBlock* block);
 
 // Frees the kept block: the history has shrunk, or the module is leaving.

@@ -18,12 +18,13 @@ constexpr std::size_t SHORT_REPLY_BYTES = 16 * 1024;
 // buffer released once it has let it go. A short reply takes one hold of
 // the lock; any other is copied from a view between two, each of constant
 // time, into the kept block when it fits, else a new one. The caller keeps
-// the block (keepReply) once no one reads it.
+// the block (keepReply), which ends the reply, once no one reads it; a null
+// answer has ended it.
 template <typename UnderLock>
 ReplyBlock* buildReply(HistoryBuffer& buffer, KeptReply& kept, UnderLock underLock,
                        std::size_t longest, std::size_t& size)
 {
-    ReplyBlock* block = takeKeptReply(kept);
+    ReplyBlock* block = beginReply(kept);
     HistoryView view;
     bool written = false;
     underLock([&] {
@@ -45,8 +46,10 @@ ReplyBlock* buildReply(HistoryBuffer& buffer, KeptReply& kept, UnderLock underLo
         if (block != nullptr)
             writeWholeReply(view, block->bytes());
         underLock([&] { closeView(buffer, view); });
-        if (block == nullptr)
+        if (block == nullptr) {
+            keepReply(kept, nullptr);
             return nullptr;
+        }
     }
     block->bytes()[size] = '\0';
     return block;

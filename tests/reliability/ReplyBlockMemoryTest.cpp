@@ -112,10 +112,11 @@ TEST_F(ReplyBlockMemoryTest, RepliesInFlightHoldOnlyTheirOwnBlocks)
             EXPECT_EQ(mostBytesHeld(), bytesHeld()) << "wave " << wave << ", reply " << r;
         }
         EXPECT_EQ(kept.block.load(), nullptr) << "wave " << wave;
+        const std::size_t newest = inFlight.back()->room;
         for (ReplyBlock* block : inFlight)
             keepReply(kept, block);
         ASSERT_NE(kept.block.load(), nullptr);
-        EXPECT_EQ(kept.block.load()->room, inFlight.back()->room);
+        EXPECT_EQ(kept.block.load()->room, newest);
     }
 }
 
@@ -136,7 +137,8 @@ TEST_F(ReplyBlockMemoryTest, MoreRepliesAtOnceThanKeptBlocksLeaveOne)
 }
 
 // A reply that gets no block leaves nothing kept: the block it took did not
-// fit, and went before the new one was asked for.
+// fit, and went before the new one was asked for. It has ended, too: a
+// reply too long to keep its block, alone after it, leaves none kept.
 TEST_F(ReplyBlockMemoryTest, AReplyThatGetsNoBlockLeavesNoneKept)
 {
     say(SMALL_LINES);
@@ -149,6 +151,9 @@ TEST_F(ReplyBlockMemoryTest, AReplyThatGetsNoBlockLeavesNoneKept)
     EXPECT_EQ(kept.block.load(), nullptr);
     EXPECT_EQ(bytesHeld(), before);
     EXPECT_EQ(freshBlocksFor(2), 1u);
+    say(2 * LARGE_LINES);
+    keepReply(kept, build());
+    EXPECT_EQ(kept.block.load(), nullptr);
 }
 
 }  // namespace

@@ -38,9 +38,12 @@ void PrintTo(const KeepCase& c, std::ostream* out)
 
 class KeptBlockTest : public ::testing::TestWithParam<KeepCase> {};
 
-TEST_P(KeptBlockTest, KeepsTheLargestWithinTheBound)
+// The replies begin together and end in turn.
+TEST_P(KeptBlockTest, KeepsTheLargestWithinTheBoundOnceNoneRuns)
 {
     KeptReply kept;
+    for (std::size_t r = 0; r < GetParam().endingRooms.size(); ++r)
+        EXPECT_EQ(beginReply(kept), nullptr);
     for (const std::size_t room : GetParam().endingRooms) {
         ReplyBlock* const block = blockOfRoom(room);
         ASSERT_NE(block, nullptr);
@@ -58,9 +61,34 @@ INSTANTIATE_TEST_SUITE_P(
                       KeepCase{"LargerThenSmall", {900000, 5000}, 900000},
                       KeepCase{"AtTheBound", {5000, KEPT_REPLY_BYTES}, KEPT_REPLY_BYTES},
                       KeepCase{"OverTheBound", {5000, KEPT_REPLY_BYTES + 1}, 5000},
+                      KeepCase{"OverTheBoundFirst", {KEPT_REPLY_BYTES + 1, 5000}, 5000},
                       KeepCase{"OnlyOverTheBound", {3 * KEPT_REPLY_BYTES}, 0},
                       KeepCase{"FiveAtOnce", {100, 300, 200, 500, 400}, 500}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The next reply is as long as those still running: for it, a block of any
+// size is kept until the last ends.
+TEST(KeptBlockTest, KeepsABlockOfAnySizeWhileOtherRepliesRun)
+{
+    KeptReply kept;
+    beginReply(kept);
+    beginReply(kept);
+    ReplyBlock* const large = blockOfRoom(3 * KEPT_REPLY_BYTES);
+    ASSERT_NE(large, nullptr);
+    keepReply(kept, large);
+    EXPECT_EQ(kept.block.load(), large);
+    EXPECT_EQ(beginReply(kept), large);
+    keepReply(kept, large);
+    keepReply(kept, nullptr);
+    EXPECT_EQ(kept.block.load(), nullptr);
+}
+
+// Puts the block in the kept place, as a reply that ended would.
+void offer(KeptReply& kept, ReplyBlock* block)
+{
+    releaseReplyBlock(beginReply(kept));
+    keepReply(kept, block);
+}
 
 std::size_t replyBytes(const HistoryBuffer& buffer)
 {
@@ -109,7 +137,7 @@ TEST_P(ReplyPathTest, TakesTheKeptBlockOnlyWithRoomForTheNul)
     for (const std::size_t extra : {0, 1}) {
         ReplyBlock* const offered = blockOfRoom(size + extra);
         ASSERT_NE(offered, nullptr);
-        keepReply(kept, offered);
+        offer(kept, offered);
         std::size_t built = 0;
         ReplyBlock* const block = build(SIZE_MAX, built);
         ASSERT_NE(block, nullptr);
@@ -120,7 +148,8 @@ TEST_P(ReplyPathTest, TakesTheKeptBlockOnlyWithRoomForTheNul)
         if (extra == 1)
             EXPECT_EQ(block, offered);
         EXPECT_EQ(block->bytes()[size], '\0');
-        releaseReplyBlock(block);
+        keepReply(kept, block);
+        releaseKeptReply(kept);
     }
     releaseKeptReply(kept);
 }
@@ -134,7 +163,7 @@ TEST_P(ReplyPathTest, BuildsNoReplyLongerThanAskedFor)
     ReplyBlock* const fitting = newReplyBlock(size);
     ASSERT_NE(fitting, nullptr);
     for (ReplyBlock* const offered : {static_cast<ReplyBlock*>(nullptr), fitting}) {
-        keepReply(kept, offered);
+        offer(kept, offered);
         std::size_t built = 0;
         EXPECT_EQ(build(size - 1, built), nullptr) << (offered ? "with" : "without") << " a block";
         EXPECT_EQ(kept.block.load(), offered);
