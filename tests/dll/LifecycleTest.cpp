@@ -1,4 +1,4 @@
-#include "tests/support/CommittedMemory.h"
+#include "testkit/CommittedMemory.h"
 #include "tests/support/ModuleImports.h"
 #include "tests/support/InitProbe.h"
 #include "tests/support/PluginFixture.h"

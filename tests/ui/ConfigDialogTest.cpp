@@ -1,7 +1,7 @@
 #include "DialogTest.h"
 
 #include "ui/resource.h"
-#include "tests/support/CommittedMemory.h"
+#include "testkit/CommittedMemory.h"
 #include "tests/support/TestValues.h"
 
 #include <ostream>
