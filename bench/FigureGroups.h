@@ -15,8 +15,8 @@ bool measureBufferRows();
 // A history growing from empty, small replies first, then the 10,000-line
 // reply (GrowingFigures.cpp).
 bool measureGrowing();
-// Four replies in flight over a growing history: the memory committed over
-// before at 300,000 lines, and replies sent at 1.5 and 2 million
+// Four replies in flight over a growing history of 300,000 to 2 million
+// lines: the memory committed over before, and the replies sent
 // (InFlightFigures.cpp).
 bool measureInFlight();
 // Chat beside four threads replying five times each, wave by wave

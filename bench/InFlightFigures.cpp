@@ -1,10 +1,10 @@
 // Four threads replying over and over, so that replies overlap the whole
 // time, over a history that grows by 10 lines before each new one. The
 // process's committed memory is read in SendTo, while the reply's block is
-// held and those of the others may be: at 300,000 lines the most committed
-// over what the lines alone took, in replies' sizes; at 1.5 and 2 million
-// lines, how many of the replies asked for were sent, which a 32-bit address
-// space decides.
+// held and those of the others may be: the most committed over what the
+// lines alone took, in replies' sizes and in MiB, and how many of the
+// replies asked for were sent, which at 1.5 and 2 million lines a 32-bit
+// address space decides.
 
 #include "BenchHarness.h"
 #include "FigureGroups.h"
@@ -18,7 +18,7 @@ namespace {
 const int IN_FLIGHT = 4;
 const int REPLIES_EACH = 5;
 const int LINES_BEFORE_EACH = 10;
-const std::uint32_t MEASURED_LINES[] = {300000, 1500000, 2000000};
+const std::uint32_t MEASURED_LINES[] = {300000, 1000000, 1500000, 2000000};
 
 // What the replying threads and the host's SendTo share.
 struct InFlight {

@@ -143,6 +143,8 @@ def table_rows(buffer):
          from_figures("growing.{b}", "growing.{f}.memcpy"), ratio, None),
         ("4 in flight, 300,000 lines growing: most committed over before", "replies",
          in_flight(300000, "mostOverBefore"), ratio, at_most(5.5)),
+        ("4 in flight, 1,000,000 lines growing: most committed over before", "MiB",
+         in_flight(1000000, "mostOverBeforeMiB"), ratio, None),
     ]
     for lines in (1500000, 2000000):
         rows.append((f"4 in flight, {lines:,} lines growing: replies sent / asked", "replies",
