@@ -36,9 +36,9 @@ ReplyBlock* takeKept(KeptReply& kept)
 }
 
 // Keeps the block, which may be null, unless it holds more than `most` or a
-// larger one within `most` is kept. A block that another reply takes meanwhile leaves the
-// place: then the one that came out of it stays nowhere but here, and is
-// freed.
+// larger one within `most` is kept. A block that another reply takes
+// meanwhile leaves the place: then the one that came out of it stays nowhere
+// but here, and is freed.
 void keepLargest(KeptReply& kept, ReplyBlock* block, std::size_t most)
 {
     if (block == nullptr)
