@@ -22,7 +22,7 @@ PANELS = [
     ("Reply to !history", "microseconds",
      [("replyUs", "through the DLL", False),
       ("freshUs", "floor: new block, one copy, freed", True),
-      ("warmUs", "floor: one copy into a warm block", True)]),
+      ("warmUs", "floor: rep movsb into a warm block", True)]),
     ("Longest chat wait during a reply", "microseconds",
      [("waitUs", "through the DLL", False), ("idleUs", "idle: as long a window, no reply", True),
       ("waitFloorUs", "a copy under the lock, for scale", True)]),

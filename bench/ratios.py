@@ -1,10 +1,13 @@
 """Prints the ratios the benchmarks' targets are stated in, from the results
 scripts/bench.sh leaves behind.
 
-Usage: ratios.py buffer.json            the buffer's medians alone
-       ratios.py buffer.json dll.txt    every ratio and its target
-       ratios.py dll.txt                the DLL's table alone: each figure beside
-                                        its floor, this build and the other"""
+Usage: ratios.py buffer.json                the buffer's medians alone
+       ratios.py buffer.json dll.txt...     every ratio and its target
+       ratios.py dll.txt...                 the DLL's table alone: each figure
+                                            beside its floor, this build and the
+                                            other
+Given several runs of the DLL benchmark, each value, floor and result is the
+range over the runs, and a target is met only when every run meets it."""
 
 import sys
 
@@ -115,27 +118,57 @@ def at_most(limit, unit=""):
     return (f"<= {limit}", lambda value, result: result <= limit)
 
 
+def in_flight(lines, figure):
+    def get(dll, rows, build):
+        name = f"inflight.{build}.lines{lines}.{figure}"
+        asked = f"inflight.{build}.lines{lines}.asked"
+        if name not in dll:
+            return None
+        return (dll[name], dll[asked]) if figure == "sent" else (dll[name], 1)
+    return get
+
+
 def table_rows(buffer):
     ratio, over = "ratio", "over"
     rows = [
         ("overlap: longest chat, 4 threads x 5 replies, 100,000 lines / idle", "us",
          from_figures("overlap.{b}.longestDuring4x5Replies", "overlap.{b}.longestIdle"), ratio,
-         None),
+         at_most(2)),
+        ("overlap: longest chat, first wave / the waves after it", "us",
+         from_figures("overlap.{b}.longestFirstWave", "overlap.{b}.longestLaterWaves"), ratio,
+         at_most(1)),
+        ("growing history: 10,000-line reply after smaller ones / rep movsb, warm", "us",
+         from_figures("growing.{b}", "growing.{f}.repMovsb"), ratio, at_most(2)),
+        ("growing history: the same / msvcrt memcpy, warm", "us",
+         from_figures("growing.{b}", "growing.{f}.memcpy"), ratio, None),
+        ("4 in flight, 300,000 lines growing: most committed over before", "replies",
+         in_flight(300000, "mostOverBefore"), ratio, at_most(5.5)),
+        ("4 in flight, 1,000,000 lines growing: most committed over before", "MiB",
+         in_flight(1000000, "mostOverBeforeMiB"), ratio, None),
     ]
-    for lines, target in ((10000, at_most(1.1)), (100000, None), (1000000, None)):
+    for lines in (1500000, 2000000):
+        rows.append((f"4 in flight, {lines:,} lines growing: replies sent / asked", "replies",
+                     in_flight(lines, "sent"), ratio, (">= 1", lambda value, result: result >= 1)))
+    for lines, target in ((10000, at_most(1.1)), (100000, at_most(1.1)),
+                          (1000000, at_most(1.1))):
         rows.append((f"reply, {lines:,} 80-byte lines / fresh block, copy, free", "us",
                      from_sweep(lines, "replyUs", "freshUs"), ratio, target))
-        rows.append((f"reply, {lines:,} 80-byte lines / copy into a warm block", "us",
-                     from_sweep(lines, "replyUs", "warmUs"), ratio, None))
+        rows.append((f"reply, {lines:,} 80-byte lines / rep movsb into a warm block", "us",
+                     from_sweep(lines, "replyUs", "warmUs"), ratio,
+                     at_most(2) if lines == 10000 else None))
+        rows.append((f"reply, {lines:,} 80-byte lines / msvcrt memcpy into a warm block", "us",
+                     from_sweep(lines, "replyUs", "memcpyUs"), ratio, None))
     rows += [
         ("reply, 10,000 53-byte lines after chat / fresh block", "us",
          from_figures("reply.{b}", "reply.{f}.allocAndCopy"), ratio, at_most(1.2)),
-        ("reply, 10,000 53-byte lines after chat / warm block", "us",
-         from_figures("reply.{b}", "reply.{f}.memcpy"), ratio, None),
+        ("reply, 10,000 53-byte lines after chat / rep movsb, warm", "us",
+         from_figures("reply.{b}", "reply.{f}.repMovsb"), ratio, None),
         ("reply, 100 53-byte lines / fresh block", "us",
-         from_figures("reply100.{b}", "reply100.{f}.allocAndCopy"), ratio, at_most(0.35, "us")),
-        ("reply, 100 53-byte lines / warm block", "us",
-         from_figures("reply100.{b}", "reply100.{f}.memcpy"), ratio, None),
+         from_figures("reply100.{b}", "reply100.{f}.allocAndCopy"), ratio, at_most(1.1)),
+        ("reply, 100 80-byte lines / fresh block", "us",
+         from_figures("reply100long.{b}", "reply100long.{f}.allocAndCopy"), ratio, at_most(1.1)),
+        ("reply, 100 53-byte lines / rep movsb, warm", "us",
+         from_figures("reply100.{b}", "reply100.{f}.repMovsb"), ratio, None),
     ]
     for lines in (100000, 1000000):
         rows.append((f"memory a line, {lines:,} lines, a reply sent / stamp+text", "B",
@@ -182,36 +215,52 @@ def number(value):
     return f"{value:.3f}"
 
 
-def dll_table(dll, rows, buffer=None):
-    builds = ["ours"] + (["other"] if "sweep.other" in rows or any(
-        name.split(".")[1:2] == ["other"] for name in dll) else [])
+def spread(values):
+    low, high = min(values), max(values)
+    return number(low) if low == high else f"{number(low)}–{number(high)}"
+
+
+def dll_table(runs, buffer=None):
+    """runs: the (figures, rows) of each run of the DLL benchmark."""
+    builds = ["ours"] + (["other"] if any("sweep.other" in rows or any(
+        name.split(".")[1:2] == ["other"] for name in dll) for dll, rows in runs) else [])
     heads = {"ours": "this build", "other": "other build"}
-    print(f'{"figure":<66} {"unit":>7}', end="")
+    print(f'{"figure":<72} {"unit":>7}', end="")
     for build in builds:
-        print(f' | {heads[build] + ": value":>20} {"floor":>11} {"result":>8}', end="")
+        print(f' | {heads[build] + ": value":>24} {"floor":>17} {"result":>13}', end="")
     print(" | target")
     for label, unit, get, kind, target in table_rows(buffer):
-        print(f"{label:<66} {unit:>7}", end="")
+        print(f"{label:<72} {unit:>7}", end="")
         verdicts = []
         for build in builds:
-            try:
-                got = get(dll, rows, build)
-            except KeyError:  # results of an older benchmark, without the column
-                got = None
-            if got is None or kind == "ratio" and got[1] == 0:
-                print(f' | {"-":>20} {"-":>11} {"-":>8}', end="")
+            found = []
+            for dll, rows in runs:
+                try:
+                    got = get(dll, rows, build)
+                except KeyError:  # results of an older benchmark, without the column
+                    got = None
+                if got is not None and not (kind == "ratio" and got[1] == 0):
+                    found.append(got)
+            if not found:
+                print(f' | {"-":>24} {"-":>17} {"-":>13}', end="")
                 continue
-            value, floor = got
-            result = value / floor if kind == "ratio" else value - floor
-            print(f" | {number(value):>20} {number(floor):>11} {number(result):>8}", end="")
+            results = [value / floor if kind == "ratio" else value - floor
+                       for value, floor in found]
+            print(f" | {spread([v for v, _ in found]):>24} {spread([f for _, f in found]):>17}"
+                  f" {spread(results):>13}", end="")
             if target:
-                verdicts.append("met" if target[1](value, result) else "MISSED")
+                missed = sum(not target[1](value, result)
+                             for (value, _), result in zip(found, results))
+                verdicts.append("met" if missed == 0 else f"MISSED {missed}/{len(found)}")
         print(f' | {target[0]} {" / ".join(verdicts)}'.rstrip() if target else " |")
 
 
 def main():
-    if len(sys.argv) == 2 and not sys.argv[1].endswith(".json"):
-        dll_table(*dll_results(sys.argv[1]))
+    if len(sys.argv) < 2 or sys.argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return
+    if not sys.argv[1].endswith(".json"):
+        dll_table([dll_results(path) for path in sys.argv[1:]])
         return
     listed, buffer = buffer_medians(sys.argv[1])
     if len(sys.argv) == 2:
@@ -220,7 +269,7 @@ def main():
         return
     buffer_ratios(buffer)
     print()
-    dll_table(*dll_results(sys.argv[2]), buffer)
+    dll_table([dll_results(path) for path in sys.argv[2:]], buffer)
 
 
 if __name__ == "__main__":

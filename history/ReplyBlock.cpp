@@ -8,8 +8,6 @@ ReplyBlock* newReplyBlock(std::size_t size)
 {
     if (size >= SIZE_MAX - sizeof(ReplyBlock) - 1)
         return nullptr;
-    // An eighth more, within what a kept block may hold, and never less than
-    // the reply needs.
     std::size_t room = size + 1;
     if (room < KEPT_REPLY_BYTES)
         room = room + room / 8 < KEPT_REPLY_BYTES ? room + room / 8 : KEPT_REPLY_BYTES;
@@ -26,79 +24,83 @@ void releaseReplyBlock(ReplyBlock* block)
 
 namespace {
 
-ReplyBlock* takeFrom(std::atomic<ReplyBlock*>& slot)
+ReplyBlock* takeKept(KeptReply& kept)
 {
 #if defined(HISTORY_CHECK_SHARE_KEPT_REPLY)
     // The planted fault the race harness's check build must be caught by:
     // the block stays kept while a reply writes it.
-    return slot.load(std::memory_order_acquire);
+    return kept.block.load();
 #else
-    return slot.exchange(nullptr, std::memory_order_acquire);
+    return kept.block.exchange(nullptr);
 #endif
 }
 
-// Into an empty place, or freed when there is none.
-void putBack(KeptReply& kept, ReplyBlock* block)
+// Keeps the block, which may be null, unless it holds more than `most` or a
+// larger one within `most` is kept. A block that another reply takes
+// meanwhile leaves the place: then the one that came out of it stays nowhere
+// but here, and is freed.
+void keepLargest(KeptReply& kept, ReplyBlock* block, std::size_t most)
 {
     if (block == nullptr)
         return;
-    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
-        ReplyBlock* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, block, std::memory_order_acq_rel))
-            return;
+    if (block->room > most) {
+        releaseReplyBlock(block);
+        return;
     }
-    releaseReplyBlock(block);
-}
-
-// What a reply may keep while none runs: one block, of at most
-// KEPT_REPLY_BYTES.
-void keepWhatIdleKeeps(KeptReply& kept)
-{
-    bool oneKept = false;
-    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
-        ReplyBlock* const block = takeFrom(slot);
-        if (block == nullptr)
-            continue;
-        if (!oneKept && block->room <= KEPT_REPLY_BYTES) {
-            oneKept = true;
-            putBack(kept, block);
-        } else {
-            releaseReplyBlock(block);
-        }
-    }
+    ReplyBlock* const before = kept.block.exchange(block);
+    if (before == nullptr)
+        return;
+#if defined(HISTORY_CHECK_KEEP_STALE_REPLY)
+    // The planted fault the race harness's check build must be caught by:
+    // the block kept first stays, whatever the newer one's room.
+    const bool keepBefore = true;
+#else
+    const bool keepBefore = before->room > block->room && before->room <= most;
+#endif
+    ReplyBlock* expected = block;
+    if (keepBefore && kept.block.compare_exchange_strong(expected, before))
+        releaseReplyBlock(block);
+    else
+        releaseReplyBlock(before);
 }
 
 }  // namespace
 
-ReplyBlock* beginReply(KeptReply& kept, std::size_t size)
+ReplyBlock* beginReply(KeptReply& kept)
 {
-    kept.running.fetch_add(1, std::memory_order_acq_rel);
-    return takeKeptReply(kept, nullptr, size);
+    ++kept.running;
+    return takeKept(kept);
 }
 
-ReplyBlock* takeKeptReply(KeptReply& kept, ReplyBlock* had, std::size_t size)
+ReplyBlock* blockFitting(KeptReply& kept, ReplyBlock* had, std::size_t size)
 {
-    for (std::atomic<ReplyBlock*>& slot : kept.blocks) {
-        ReplyBlock* const block = takeFrom(slot);
-        if (block != nullptr && (size == SIZE_MAX || size < block->room)) {
-            putBack(kept, had);
-            return block;
-        }
-        putBack(kept, block);
-    }
-    putBack(kept, had);
-    return nullptr;
+    if (had == nullptr)
+        had = takeKept(kept);
+    if (had != nullptr && had->fits(size))
+        return had;
+#if defined(HISTORY_CHECK_KEEP_UNFITTING_REPLY)
+    // The planted fault the race harness's check build must be caught by: a
+    // kept block that does not fit stays kept while a new one is had.
+    keepLargest(kept, had, SIZE_MAX);
+#else
+    releaseReplyBlock(had);
+#endif
+    return newReplyBlock(size);
 }
 
+// The last reply to end leaves a block within KEPT_REPLY_BYTES at most. One
+// that ends while others run may keep a larger block just as the last of
+// them ends: whichever of the two looks last sees no reply running, and
+// leaves that.
 void keepReply(KeptReply& kept, ReplyBlock* block)
 {
-    putBack(kept, block);
-    if (kept.running.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        keepWhatIdleKeeps(kept);
+    const bool othersRun = kept.running.fetch_sub(1) > 1;
+    keepLargest(kept, block, othersRun ? SIZE_MAX : KEPT_REPLY_BYTES);
+    if (kept.running == 0)
+        keepLargest(kept, takeKept(kept), KEPT_REPLY_BYTES);
 }
 
 void releaseKeptReply(KeptReply& kept)
 {
-    for (std::atomic<ReplyBlock*>& slot : kept.blocks)
-        releaseReplyBlock(takeFrom(slot));
+    releaseReplyBlock(kept.block.exchange(nullptr));
 }

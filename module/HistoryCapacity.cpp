@@ -7,7 +7,7 @@ std::uint32_t historyCapacity()
     return getCapacity(HistoryLockGuard{});
 }
 
-// Replies will be shorter: the kept blocks, sized for the longer ones, go,
+// Replies will be shorter: the kept block, sized for the longer ones, goes,
 // once the lock is let go.
 void changeHistoryCapacity(std::uint32_t capacity)
 {

@@ -33,7 +33,7 @@ struct ProcessState {
     SettingsAtLoad settingsAtLoad = SettingsAtLoad::NoPath;
     std::uint32_t capacityAtLoad = DEFAULT_HISTORY_CAPACITY;
 
-    // The blocks of finished replies, kept for the next ones.
+    // The block kept for the next reply, with the count of replies running.
     KeptReply keptReply;
 
     HostBindings hostBindings;

@@ -5,9 +5,12 @@
 # Wine, prints the ratios their targets are stated in and draws
 # docs/benchmarks.png. Figures, not tests: CI builds the benchmark programs
 # but never runs them.
-# REPETITIONS defaults to 9. OTHER.dll is another build of history.dll,
-# measured beside this one in the same run: every figure but the 64 MiB
-# lines, each beside floors of its own.
+#
+# REPETITIONS of the buffer benchmark default to 9. OTHER.dll is another
+# build of history.dll, measured beside this one in the same run: every
+# figure but the 64 MiB lines, each beside floors of its own. The DLL
+# benchmark runs DLL_RUNS times (default 3), with the load average printed
+# before each, and each figure is shown as its range over the runs.
 # Run nothing else that loads the DLL meanwhile: it takes the instance mutex.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +20,7 @@ answer_help "$@"
 
 repetitions=${1:-9}
 other=${2:-}
+runs=${DLL_RUNS:-3}
 results=build/bench-results
 
 # Debian's own Python, where its matplotlib is installed, whatever else is
@@ -46,16 +50,21 @@ build/bench/bench/buffer_benchmark \
   --benchmark_out="$results/buffer.json" --benchmark_out_format=json >/dev/null 2>&1
 "$python" bench/ratios.py "$results/buffer.json"
 
-echo "== DLL under Wine (median of repeated runs)"
 if [ -n "$other" ]; then
   cp "$other" build/windows/bin/history_other.dll
 fi
-(cd build/windows/bin && "$root/scripts/wine-run.sh" dll_benchmark.exe ${other:+--other=history_other.dll}) |
-  tr -d '\r' |
-  tee "$results/dll.txt"
+dll_results=()
+for run in $(seq "$runs"); do
+  echo "== DLL under Wine, run $run of $runs (medians of repetitions), load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  (cd build/windows/bin && "$root/scripts/wine-run.sh" dll_benchmark.exe ${other:+--other=history_other.dll}) |
+    tr -d '\r' |
+    tee "$results/dll-$run.txt"
+  dll_results+=("$results/dll-$run.txt")
+done
+echo "load after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-echo "== ratios"
-"$python" bench/ratios.py "$results/buffer.json" "$results/dll.txt"
+echo "== ratios, each the range over $runs runs"
+"$python" bench/ratios.py "$results/buffer.json" "${dll_results[@]}"
 
-"$python" bench/plot_figures.py "$results/dll.txt" docs/benchmarks.png
+"$python" bench/plot_figures.py "$results/dll-1.txt" docs/benchmarks.png
 echo "== plot: docs/benchmarks.png"

@@ -103,7 +103,7 @@ race_check() {
 # the harness's own check of each reply must catch.
 race_check_builds_caught() {
   local plant log
-  for plant in free_at_once stock_at_once share_kept_reply; do
+  for plant in free_at_once stock_at_once share_kept_reply keep_stale_reply keep_unfitting_reply; do
     log="$root/build/asan/race-$plant.log"
     if "$root/build/asan/tests/race/race_harness_$plant" "$1" >"$log" 2>&1; then
       cat "$log"
@@ -111,7 +111,7 @@ race_check_builds_caught() {
       return 1
     fi
   done
-  echo "race: the harness caught each planted fault: chunks freed or stocked under a reply, the kept block shared"
+  echo "race: the harness caught each planted fault: chunks freed or stocked under a reply, the kept block shared, the smaller block kept, a block that fits no reply kept"
 }
 
 # Run rather than sourced, it says what it is for.

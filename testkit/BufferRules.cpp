@@ -13,7 +13,8 @@ std::size_t terminatorsIn(const char* begin, const char* end)
 }
 
 // Each chunk's count of "|" over all its records, the evicted ones too, and
-// the stock's count and kind of chunks.
+// the stock's count. Of a stocked chunk only the link is read: the rest is
+// whatever its last use or the allocator left.
 const char* brokenChunkRule(const HistoryBuffer& buffer)
 {
     for (const HistoryChunk* chunk = buffer.head; chunk != nullptr; chunk = chunk->next) {
@@ -27,9 +28,8 @@ const char* brokenChunkRule(const HistoryBuffer& buffer)
     }
     std::uint32_t stocked = 0;
     for (const HistoryChunk* chunk = buffer.pool.stock.first; chunk != nullptr;
-         chunk = chunk->nextFreed, ++stocked)
-        if (isOwnChunk(chunk))
-            return "only ordinary chunks in stock";
+         chunk = chunk->nextFreed)
+        ++stocked;
     if (stocked != buffer.pool.stocked || stocked > STOCKED_CHUNKS)
         return "the stock's count";
     return nullptr;

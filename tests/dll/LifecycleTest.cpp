@@ -1,3 +1,4 @@
+#include "testkit/CommittedMemory.h"
 #include "tests/support/ModuleImports.h"
 #include "tests/support/InitProbe.h"
 #include "tests/support/PluginFixture.h"
@@ -647,6 +648,28 @@ TEST_F(LifecycleTest, EndingProcessSavesTheSettingsWithoutFreeingTheLines)
         EXPECT_EQ(!readFile(freesFile).empty(), ending.freesLines) << ending.how;
         EXPECT_EQ(readFile(settingsPath()), "100") << ending.how;
     }
+}
+
+// A reply of some 1.5 MB keeps its block for the next; an unload gives it
+// back with the lines, so that loading and unloading over and over costs
+// nothing that stays.
+TEST_F(LifecycleTest, UnloadGivesTheKeptReplyBlockBack)
+{
+    const std::string line =
+        "<alice> did anyone catch the notes for the new build? they're up on the wiki|";
+    std::size_t afterFirst = 0;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        restartWithSettings("15000");
+        for (int i = 0; i < 15000; ++i)
+            say(line);
+        EXPECT_GT(askHistory().size(), 1500000u);
+        fakeHost = FakeHost{};
+        unload();
+        if (cycle == 0)
+            afterFirst = committedPrivateBytes();
+        load();
+    }
+    EXPECT_LT(committedPrivateBytes(), afterFirst + 1024 * 1024);
 }
 
 }  // namespace

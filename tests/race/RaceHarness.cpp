@@ -8,10 +8,19 @@
 // writer's lines in it are whole and numbered one after another. Lowering
 // the capacity gives the kept block back, as the dialog does.
 //
+// Before that run, the reply blocks in the pattern a hub has, with every
+// block counted: a small reply, then larger ones, must reuse the block kept;
+// four replies in flight while lines are added must hold no block besides
+// their own. After it, once the history is cleared and the kept block given
+// back, no byte may still be held.
+//
 // Its check builds plant a fault each and must be caught: a chunk freed
 // (HISTORY_CHECK_FREE_AT_ONCE) or put back in stock (HISTORY_CHECK_STOCK_AT_ONCE)
-// while a reply may read it, and the kept block handed on while a reply
-// still writes it (HISTORY_CHECK_SHARE_KEPT_REPLY).
+// while a reply may read it, the kept block handed on while a reply still
+// writes it (HISTORY_CHECK_SHARE_KEPT_REPLY), the block kept first kept over
+// a larger one (HISTORY_CHECK_KEEP_STALE_REPLY), and a kept block that fits
+// no reply left kept while a new one is had
+// (HISTORY_CHECK_KEEP_UNFITTING_REPLY).
 //
 // Usage: race_harness [seconds]   (default 10); answers 0 when every reply
 // checked out.
@@ -19,9 +28,11 @@
 #include "history/HistoryBuffer.h"
 #include "history/ReplyBuilder.h"
 #include "testkit/FixedTime.h"
+#include "tests/reliability/FailingAllocator.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -163,6 +174,118 @@ void read()
     }
 }
 
+// Reply blocks, in the pattern a hub has.
+
+const char PATTERN_LINE[] = "<p> a line of the history as it grows from empty, some 60 bytes";
+const std::uint32_t PATTERN_CAPACITY = 1000000;
+// Lines of a reply of some 5,000 bytes, and some 1 MB.
+const int SMALL_LINES = 60;
+const int LARGE_LINES = 11000;
+const int IN_FLIGHT = 4;
+const int WAVES = 4;
+
+void sayPattern(int lines)
+{
+    for (int i = 0; i < lines; ++i)
+        appendLine(
+            PATTERN_LINE, sizeof PATTERN_LINE - 1, [](auto operation) { underLock(operation); },
+            [] { return FIXED_TIME; });
+}
+
+ReplyBlock* patternReply()
+{
+    std::size_t size = 0;
+    ReplyBlock* const block = buildReply(
+        kept, [](auto operation) { underLock(operation); }, REPLY_TOO_LONG - 1, size);
+    if (block == nullptr)
+        fail("no block for a reply");
+    return block;
+}
+
+// A small reply ends before a larger one that overlapped it, then replies
+// come one after another, each a line longer: the larger block serves them
+// all.
+void checkReuse()
+{
+    sayPattern(SMALL_LINES);
+    ReplyBlock* const small = patternReply();
+    sayPattern(LARGE_LINES);
+    ReplyBlock* const large = patternReply();
+    keepReply(kept, small);
+    keepReply(kept, large);
+    const unsigned long before = allocationsMade();
+    for (int r = 0; r < 10; ++r) {
+        sayPattern(1);
+        keepReply(kept, patternReply());
+    }
+    if (allocationsMade() != before)
+        fail("replies after a larger one had fresh blocks: the smaller block was kept");
+}
+
+// Waits until every one of the replying threads has come.
+class Gate {
+public:
+    void pass()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        const unsigned round = round_;
+        if (++waiting_ == IN_FLIGHT) {
+            waiting_ = 0;
+            ++round_;
+            passed_.notify_all();
+            return;
+        }
+        passed_.wait(hold, [&] { return round_ != round; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable passed_;
+    int waiting_ = 0;
+    unsigned round_ = 0;
+};
+
+// Each wave, the history outgrows the block kept from the one before; four
+// threads reply at once while a writer adds lines, and while all four hold
+// their replies no block may be kept.
+void checkPeak()
+{
+    Gate gate;
+    std::atomic<bool> adding{true};
+    std::thread writer([&] {
+        while (adding)
+            sayPattern(1);
+    });
+    std::vector<std::thread> repliers;
+    for (int t = 0; t < IN_FLIGHT; ++t)
+        repliers.emplace_back([&, t] {
+            for (int wave = 0; wave < WAVES; ++wave) {
+                if (t == 0)
+                    sayPattern(LARGE_LINES / 3);
+                gate.pass();
+                ReplyBlock* const block = patternReply();
+                gate.pass();
+                if (t == 0 && kept.block.load() != nullptr)
+                    fail("a block that fits no reply kept while four replies hold their own");
+                gate.pass();
+                keepReply(kept, block);
+            }
+        });
+    for (std::thread& replier : repliers)
+        replier.join();
+    adding = false;
+    writer.join();
+}
+
+void checkReplyBlocks()
+{
+    setCapacity(HarnessLock{}, PATTERN_CAPACITY);
+    checkReuse();
+    checkPeak();
+    clearHistory(HarnessLock{});
+    releaseKeptReply(kept);
+}
+
 void changeCapacity()
 {
     std::mt19937 random(20261222);
@@ -185,6 +308,7 @@ void changeCapacity()
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    checkReplyBlocks();
     setCapacity(HarnessLock{}, MOST_LINES);
     std::vector<std::thread> threads;
     for (int w = 0; w < WRITERS; ++w)
@@ -199,6 +323,8 @@ int main(int argc, char** argv)
         thread.join();
     clearHistory(HarnessLock{});
     releaseKeptReply(kept);
+    if (bytesHeld() != 0)
+        fail(std::to_string(bytesHeld()) + " bytes still held with nothing stored or kept");
     std::printf("race_harness: %lu replies checked in %d s%s\n", repliesChecked.load(), seconds,
                 failed ? ", and one failed" : "");
     return failed || repliesChecked == 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "history/Allocation.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,16 @@ thread_local void (*plannedAction)() = nullptr;
 // a sanitizer is not there to see it.
 const std::size_t SIZE_HEADER = 16;
 const unsigned char FREED_BYTE = 0xDD;
+
+std::atomic<std::size_t> held{0};
+std::atomic<std::size_t> mostHeld{0};
+
+void hold(std::size_t size)
+{
+    const std::size_t now = held += size;
+    std::size_t most = mostHeld.load();
+    while (now > most && !mostHeld.compare_exchange_weak(most, now)) {}
+}
 
 }  // namespace
 
@@ -45,6 +56,21 @@ unsigned long allocationsMade()
     return allocations;
 }
 
+std::size_t bytesHeld()
+{
+    return held;
+}
+
+std::size_t mostBytesHeld()
+{
+    return mostHeld;
+}
+
+void resetMostBytesHeld()
+{
+    mostHeld = held.load();
+}
+
 void* allocateBytes(std::size_t size)
 {
     ++allocations;
@@ -63,6 +89,7 @@ void* allocateBytes(std::size_t size)
     if (block == nullptr)
         return nullptr;
     std::memcpy(block, &size, sizeof size);
+    hold(size);
     return block + SIZE_HEADER;
 }
 
@@ -73,6 +100,7 @@ void releaseBytes(void* bytes)
     auto* const block = static_cast<unsigned char*>(bytes) - SIZE_HEADER;
     std::size_t size = 0;
     std::memcpy(&size, block, sizeof size);
+    held -= size;
     std::memset(block, FREED_BYTE, SIZE_HEADER + size);
     std::free(block);
 }

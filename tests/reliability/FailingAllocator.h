@@ -21,3 +21,9 @@ void beforeAllocationOfAtLeast(std::size_t bytes, void (*action)());
 
 // How many allocations this thread has asked for so far.
 unsigned long allocationsMade();
+
+// The bytes every thread holds in blocks of the pair, and the most they
+// held since the last reset.
+std::size_t bytesHeld();
+std::size_t mostBytesHeld();
+void resetMostBytesHeld();

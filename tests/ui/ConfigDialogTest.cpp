@@ -1,6 +1,7 @@
 #include "DialogTest.h"
 
 #include "ui/resource.h"
+#include "testkit/CommittedMemory.h"
 #include "tests/support/TestValues.h"
 
 #include <ostream>
@@ -177,6 +178,23 @@ TEST_F(ConfigDialogTest, IsModalToTheHubWindowAndShowsTheSizeInForce)
     clickButton(dialog, IDCANCEL);
     ASSERT_TRUE(session.finished());
     EXPECT_EQ(session.result(), 0);
+}
+
+// Replies will be shorter: the block kept from a reply of some 1.5 MB goes
+// with the lines a lower size trims. The dialog is opened once before, for
+// what its first showing commits.
+TEST_F(ConfigDialogTest, LowerSizeGivesTheKeptReplyBlockBack)
+{
+    chooseSize("15000");
+    const std::string line =
+        "<alice> did anyone catch the notes for the new build? they're up on the wiki|";
+    for (int i = 0; i < 15000; ++i)
+        say(line);
+    EXPECT_GT(askHistory().size(), 1500000u);
+    fakeHost = FakeHost{};
+    const std::size_t before = committedPrivateBytes();
+    chooseSize("100");
+    EXPECT_GT(before, committedPrivateBytes() + 1400000);
 }
 
 TEST_F(ConfigDialogTest, SizeSetInTheDialogIsSavedAndInForceAfterTheNextLoad)
