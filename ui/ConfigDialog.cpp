@@ -52,6 +52,7 @@ void applyCapacity(HWND dialog)
     {
         HistoryLockGuard lock;
         lowered = capacity < getCapacity(processState.historyBuffer);
+        processState.capacitySetByOperator |= capacity != getCapacity(processState.historyBuffer);
         setCapacity(processState.historyBuffer, capacity);
     }
     // Replies will be shorter: the kept block, sized for the longer ones,
