@@ -57,6 +57,27 @@ on_display() {
   return "$status"
 }
 
+# The user that tests which root's rights would make pointless run as, as an
+# operator's hub runs: created when the run is root's.
+ordinary_user=history-tests
+
+# Runs the command as $ordinary_user on a virtual display of its own, in a
+# Wine prefix of that user's own, named after the given label, under
+# build/ordinary-user/. Only root can; answers the command's status.
+as_ordinary_user() {
+  local label=$1
+  shift
+  local home="$root/build/ordinary-user"
+  if ! id -u "$ordinary_user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin "$ordinary_user" ||
+      { echo "as_ordinary_user: could not create the user $ordinary_user" >&2; return 1; }
+  fi
+  mkdir -p "$home" && chown "$ordinary_user:" "$home" ||
+    { echo "as_ordinary_user: could not give $home to $ordinary_user" >&2; return 1; }
+  runuser -u "$ordinary_user" -- env HOME="$home" WINEPREFIX="$home/wineprefix-$label" \
+    bash -c '. "$0/scripts/lib.sh" && on_display "$@"' "$root" "$@"
+}
+
 # The native tests under valgrind memcheck, no error and no leak allowed.
 valgrind_check() {
   local test status=0
