@@ -19,10 +19,6 @@ namespace {
 // What a save leaves in the folder of a fresh copy: nothing but its file.
 const std::vector<std::string> DLL_AND_SETTINGS = {"history.dll", "history.ini"};
 
-const char NO_DISPLAY_FOR_THE_DIALOG[] =
-    "no display for the dialog in which the operator sets a number: "
-    "run it under on_display of scripts/lib.sh, as scripts/test.sh does";
-
 class LifecycleTest : public PluginTest {
 protected:
     // The capacity in force, seen from outside: says `lines` numbered lines
@@ -389,7 +385,7 @@ TEST_P(LongFolderTest, SettingsFileGetsTheNumber)
 {
     const NoNewFileCase& c = GetParam();
     if (c.chosen != nullptr && !haveDisplay())
-        GTEST_SKIP() << NO_DISPLAY_FOR_THE_DIALOG;
+        GTEST_SKIP() << NO_DISPLAY_REASON;
     unload();
     const std::size_t LONGEST_FOLDER = MAX_PATH - 1 - std::strlen("\\history.dll");
     const std::string base = folder.path() + "\\";
@@ -423,7 +419,7 @@ TEST_P(LockedFolderTest, FolderWithoutTheRightToCreateFilesGetsTheNumberInPlace)
         GTEST_SKIP() << "run as root, whom no folder's permissions stop: "
                         "scripts/test.sh runs it again as an ordinary user";
     if (c.chosen != nullptr && !haveDisplay())
-        GTEST_SKIP() << NO_DISPLAY_FOR_THE_DIALOG;
+        GTEST_SKIP() << NO_DISPLAY_REASON;
     unload();
     makeCopyIn(folder.file("locked"), c.settings);
     locked = true;
@@ -628,7 +624,7 @@ class UnloadingTogetherTest : public LifecycleTest,
 TEST_P(UnloadingTogetherTest, LeaveOneWholeNumberAndNoOtherFile)
 {
     if (!haveDisplay())
-        GTEST_SKIP() << NO_DISPLAY_FOR_THE_DIALOG;
+        GTEST_SKIP() << NO_DISPLAY_REASON;
     const TogetherCase& c = GetParam();
     const int rounds = unloadRounds();
     unload();
