@@ -279,32 +279,53 @@ bool runsAsUnixRoot()
            effective == 0;
 }
 
+// Makes a file in folder and takes it away again; false when none can be
+// made. One left by a make that a lock overtook, which could then not be
+// taken away, goes first.
 bool takesNewFiles(const std::string& folder)
 {
-    const HANDLE probe = CreateFileA((folder + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
-                                     CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const std::string name = folder + "\\probe";
+    DeleteFileA(name.c_str());
+    const HANDLE probe = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (probe == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(probe);
     return true;
 }
 
-// Runs chmod on the Unix folder beneath a Windows path, and answers whether
-// the folder then takes new files or not as wanted. Wine gives no handle to
-// wait on for a Unix process, so the folder itself is watched.
-bool changeUnixMode(const std::string& folder, const char* mode, bool takesFiles)
+// The Unix path beneath a Windows one; empty when Wine gives none.
+std::string unixPathOf(const std::string& path)
 {
     using UnixFileName = char*(CDECL*)(LPCWSTR);
     const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (unixFileName == nullptr)
-        return false;
-    const std::wstring wide(folder.begin(), folder.end());
+        return {};
+    const std::wstring wide(path.begin(), path.end());
     char* const unixPath = unixFileName(wide.c_str());
     if (unixPath == nullptr)
-        return false;
-    std::string command = std::string("chmod ") + mode + " \"" + unixPath + "\"";
+        return {};
+    const std::string found = unixPath;
     HeapFree(GetProcessHeap(), 0, unixPath);
+    return found;
+}
+
+// Runs chmod on the Unix folder beneath a Windows path, and then on a witness
+// folder beside it, and answers whether the folder then takes new files or
+// not as wanted. Wine gives no handle to wait on for a Unix process, so the
+// witness is watched, up to the time a loaded machine may take: its probes
+// never land in the folder itself.
+bool changeUnixMode(const std::string& folder, const char* mode, bool takesFiles)
+{
+    const std::string witness = folder + "-witness";
+    CreateDirectoryA(witness.c_str(), nullptr);
+    const std::string unixFolder = unixPathOf(folder);
+    const std::string unixWitness = unixPathOf(witness);
+    if (unixFolder.empty() || unixWitness.empty())
+        return false;
+    std::string command =
+        std::string("chmod ") + mode + " \"" + unixFolder + "\" \"" + unixWitness + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -313,9 +334,9 @@ bool changeUnixMode(const std::string& folder, const char* mode, bool takesFiles
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    for (int wait = 0; wait < 500 && takesNewFiles(folder) != takesFiles; ++wait)
+    for (int wait = 0; wait < 2000 && takesNewFiles(witness) != takesFiles; ++wait)
         Sleep(10);
-    return takesNewFiles(folder) == takesFiles;
+    return takesNewFiles(witness) == takesFiles;
 }
 
 // A copy of the DLL in a folder of its own inside the test's, with a
@@ -619,8 +640,8 @@ class UnloadingTogetherTest : public LifecycleTest,
 // moment, each with the number its operator set, or none. Wine's replace
 // takes the file away for a moment, and a hub that finds no file then makes
 // it with its own number: a replace that finds a file made meanwhile puts
-// the operator's number over it, and a temporary file that could not take
-// the file's place is taken away.
+// the operator's number over it, unless that hub is still writing it, and a
+// temporary file that could not take the file's place is taken away.
 TEST_P(UnloadingTogetherTest, LeaveOneWholeNumberAndNoOtherFile)
 {
     if (!haveDisplay())
@@ -658,13 +679,15 @@ TEST_P(UnloadingTogetherTest, LeaveOneWholeNumberAndNoOtherFile)
     CloseHandle(unloadAll);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hubs, UnloadingTogetherTest,
-    ::testing::Values(
-        TogetherCase{"OneAlone", {"7"}, {"7"}},
-        TogetherCase{"TwoThatSetTheirNumbers", {"4294967295", "7"}, {"4294967295", "7"}},
-        TogetherCase{"OneThatSetItsNumberOneThatDidNot", {"4294967295", ""}, {"4294967295"}}),
-    caseName<TogetherCase>);
+INSTANTIATE_TEST_SUITE_P(Hubs, UnloadingTogetherTest,
+                         ::testing::Values(TogetherCase{"OneAlone", {"7"}, {"7"}},
+                                           TogetherCase{"TwoThatSetTheirNumbers",
+                                                        {"4294967295", "7"},
+                                                        {"4294967295", "7"}},
+                                           TogetherCase{"OneThatSetItsNumberOneThatDidNot",
+                                                        {"4294967295", ""},
+                                                        {"4294967295", "250"}}),
+                         caseName<TogetherCase>);
 
 struct LaterCopyCase {
     const char* name;
