@@ -122,7 +122,7 @@ wine_tests() {
     filter=$(printf '%s\n' "$skips" | awk -F'|' -v program="$program" \
       '$1 == program && $3 ~ /^run as root/ { print $2 }' | paste -s -d ':')
     echo "running as $ordinary_user what skipped as root: $filter"
-    if as_ordinary_user "$preset" "$root/scripts/wine-run.sh" "$program" --gtest_filter="$filter"; then
+    if as_ordinary_user "$(dirname "$program")" "$(basename "$program")" --gtest_filter="$filter"; then
       echo "as an ordinary user: $(echo "$filter" | tr ':' '\n' | wc -l) passed"
     else
       echo "as an ordinary user: FAILED"
