@@ -5,8 +5,6 @@
 // and with no destructor, so that nothing of it runs at exit. The entry
 // point sets it up and tears it down.
 
-#include "Settings.h"
-
 #include "history/HistoryBuffer.h"
 #include "history/ReplyBlock.h"
 #include "abi/PluginApi.h"
@@ -27,11 +25,16 @@ struct ProcessState {
     // under it.
     CRITICAL_SECTION historyLock = {};  // set up by the entry point
     HistoryBuffer historyBuffer;
-    // What the load found in the settings file, and the capacity in force
-    // right after it: the unload writes only when this copy has something
-    // to say.
-    SettingsAtLoad settingsAtLoad = SettingsAtLoad::NoPath;
-    std::uint32_t capacityAtLoad = DEFAULT_HISTORY_CAPACITY;
+    // Whether the load found a settings file without a valid number, whole
+    // and readable, and that file as it was then: its time of last write and
+    // its size tell it from one edited or saved since. The unload puts the
+    // capacity in place of that file alone.
+    bool settingsWithoutNumber = false;
+    WIN32_FILE_ATTRIBUTE_DATA settingsFileAtLoad = {};
+    // Set, under historyLock, by an OK in the dialog that changed the
+    // capacity in force, even back to the one at load: the operator's
+    // number, which the unload writes whatever the file holds by then.
+    bool capacitySetByOperator = false;
 
     // The block kept for the next reply, with the count of replies running.
     KeptReply keptReply;

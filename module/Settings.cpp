@@ -43,56 +43,60 @@ CapacityDigits capacityDigits(std::uint32_t capacity)
 const DWORD READ_PIECE_BYTES = 16;
 
 // Reads as far as the number goes and never what follows it, however large
-// the file: the loader lock is held meanwhile. Unread when a read fails,
-// midway too: a number cut short would be some other number. Bare only when
-// the file ends right after the digits the save would write for it.
-SettingsAtLoad readCapacityFrom(HANDLE file, std::uint32_t& capacity)
+// the file: the loader lock is held meanwhile. False when a read fails,
+// midway too: a number cut short would be some other number.
+bool readCapacityFrom(HANDLE file, std::uint32_t& capacity)
 {
     CapacityText text;
     char piece[READ_PIECE_BYTES];
     DWORD got = 0;
     DWORD taken = 0;
-    std::size_t takenInAll = 0;
     do {
         if (!ReadFile(file, piece, sizeof piece, &got, nullptr))
-            return SettingsAtLoad::Unread;
+            return false;
         taken = static_cast<DWORD>(text.feed(piece, got));
-        takenInAll += taken;
     } while (got != 0 && taken == got);
     capacity = text.capacity();
-    const bool bare = got == 0 && capacity != 0 && takenInAll == capacityDigits(capacity).length;
-    return bare ? SettingsAtLoad::Bare : SettingsAtLoad::Rewritable;
+    return true;
+}
+
+// The file's attributes, size and time of last write; false when there is no
+// file at path.
+bool attributesOf(const char* path, WIN32_FILE_ATTRIBUTE_DATA& file)
+{
+    return GetFileAttributesExA(path, GetFileExInfoStandard, &file) != FALSE;
 }
 
 // A file held open by another process without sharing, as backup and
-// antivirus tools do, cannot be opened: that is not a missing file.
-SettingsAtLoad readSettings()
+// antivirus tools do, cannot be opened: it may hold the operator's number,
+// and is left as it is. Its size and time are taken before the read, so
+// that a write during it counts as a change since the load; no other file
+// takes its path while it is open. True for a file read whole with no valid
+// number in it.
+bool readSettings()
 {
     char path[MAX_PATH] = {};
     if (!settingsFilePath(path))
-        return SettingsAtLoad::NoPath;
+        return false;
     const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                   ? SettingsAtLoad::Missing
-                   : SettingsAtLoad::Unread;
-    }
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     std::uint32_t capacity = 0;
-    const SettingsAtLoad found = readCapacityFrom(file, capacity);
+    const bool read =
+        attributesOf(path, processState.settingsFileAtLoad) && readCapacityFrom(file, capacity);
     CloseHandle(file);
-    if (found != SettingsAtLoad::Unread && capacity != 0)
+    if (capacity != 0)
         setCapacity(EntryPointBuffer{}, capacity);
-    return found;
+    return read && capacity == 0;
 }
 
 }  // namespace
 
 void loadSettings()
 {
-    processState.settingsAtLoad = readSettings();
-    processState.capacityAtLoad = getCapacity(EntryPointBuffer{});
+    processState.settingsWithoutNumber = readSettings();
+    processState.capacitySetByOperator = false;
 }
 
 namespace {
@@ -102,6 +106,21 @@ bool writeAndClose(HANDLE file, const CapacityDigits& digits)
     DWORD written = 0;
     const BOOL wrote = WriteFile(file, digits.text, digits.length, &written, nullptr);
     return CloseHandle(file) && wrote && written == digits.length;
+}
+
+// Whether a write in place may go over this file, which is at the settings
+// path: the operator's number goes over any; the capacity that takes the
+// place of a file without a number goes only over that file, as the load
+// read it.
+static_assert(offsetof(WIN32_FILE_ATTRIBUTE_DATA, nFileSizeLow) + sizeof(DWORD) ==
+                  offsetof(WIN32_FILE_ATTRIBUTE_DATA, ftLastWriteTime) + sizeof(FILETIME) +
+                      2 * sizeof(DWORD),
+              "the time of last write and the size follow each other");
+bool mayWriteOver(const WIN32_FILE_ATTRIBUTE_DATA& file, bool operatorsNumber)
+{
+    return operatorsNumber ||
+           std::memcmp(&file.ftLastWriteTime, &processState.settingsFileAtLoad.ftLastWriteTime,
+                       sizeof(FILETIME) + 2 * sizeof(DWORD)) == 0;
 }
 
 // With no settings file there is no old number to protect: the file is made
@@ -156,39 +175,42 @@ bool writeAt(HANDLE file, DWORD offset, const char* bytes, DWORD count)
 // digits then go over bytes the file already has. Over a longer file a
 // blank ends them, and the file is cut to the number only once it is
 // written.
-void overwriteNumber(HANDLE file, LONGLONG size, const CapacityDigits& digits)
+void overwriteNumber(HANDLE file, const WIN32_FILE_ATTRIBUTE_DATA& old,
+                     const CapacityDigits& digits)
 {
     const DWORD length = digits.length;
-    if (size < length) {
-        const DWORD end = static_cast<DWORD>(size);
-        if (!writeAt(file, end, BLANKS, length - end))
+    if (old.nFileSizeHigh == 0 && old.nFileSizeLow < length) {
+        if (!writeAt(file, old.nFileSizeLow, BLANKS, length - old.nFileSizeLow))
             return;
     }
-    const bool longer = size > length;
+    const bool longer = old.nFileSizeHigh != 0 || old.nFileSizeLow > length;
     if (writeAt(file, 0, digits.text, longer ? length + 1 : length) && longer &&
         SetFilePointer(file, static_cast<LONG>(length), nullptr, FILE_BEGIN) == length)
         SetEndOfFile(file);
 }
 
 // Where the settings file cannot be replaced, it takes the number itself. A
-// reader that holds it open does not stop that. Windows gives the size only
-// to a handle that may read attributes.
-void writeInPlace(const char* path, const CapacityDigits& digits)
+// reader that holds it open does not stop that; no other process may write
+// it, or put another file in its place, from the check to the end of the
+// write. A file gone meanwhile is made again.
+void writeInPlace(const char* path, const CapacityDigits& digits, bool operatorsNumber)
 {
-    const HANDLE file = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        createWith(path, digits);
         return;
-    LARGE_INTEGER size = {};
-    if (GetFileSizeEx(file, &size))
-        overwriteNumber(file, size.QuadPart, digits);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA now = {};
+    if (attributesOf(path, now) && mayWriteOver(now, operatorsNumber))
+        overwriteNumber(file, now, digits);
     CloseHandle(file);
 }
 
 // The settings file keeps what the operator set on it: ReplaceFileA carries
 // its attributes and access list over, and the attributes go onto the new
-// file first for platforms whose replace carries nothing. The new file goes
-// unless it is the only copy of the number left.
+// file first for platforms whose replace carries nothing. The new file never
+// stays under its own name.
 void putInPlace(const char* path, const char* replacement, DWORD attributes,
                 const CapacityDigits& digits)
 {
@@ -196,32 +218,29 @@ void putInPlace(const char* path, const char* replacement, DWORD attributes,
     if (ReplaceFileA(path, replacement, nullptr, 0, nullptr, nullptr))
         return;
     // With no backup name given, 1176 has deleted the settings file, and 1177
-    // has left it under a name of Windows' own: either way nothing is at the
-    // settings path, and the new file takes its place, or stays where it is.
-    const DWORD error = GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        MoveFileA(replacement, path);
-        return;
-    }
-    // Any other failure left the settings file where it was, such as one
+    // has left it under a name of Windows' own: nothing is at the settings
+    // path, unless another process made a file there meanwhile, as a second
+    // hub that found none does: the operator's number goes over that. Any
+    // other failure left the settings file where it was, such as one
     // that a reader holds open without sharing its deletion.
+    const DWORD error = GetLastError();
+    const bool taken =
+        error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+    if (taken && MoveFileExA(replacement, path, MOVEFILE_REPLACE_EXISTING))
+        return;
     DeleteFileA(replacement);
-    writeInPlace(path, digits);
+    writeInPlace(path, digits, true);
 }
 
 // The number goes to a file that this call alone creates beside the settings
 // file, so no other process writes into it, and replaces the settings file
-// only once complete. A read-only file, or a folder in the file's place, is
-// left alone: replacing either works on some platforms only.
+// only once complete.
 void replaceWith(const char* path, DWORD attributes, const CapacityDigits& digits)
 {
-    const DWORD leftAlone = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
-    if ((attributes & leftAlone) != 0)
-        return;
     char temporary[MAX_PATH] = {};
     const HANDLE replacement = createBeside(path, temporary);
     if (replacement == INVALID_HANDLE_VALUE)
-        writeInPlace(path, digits);
+        writeInPlace(path, digits, true);
     else if (writeAndClose(replacement, digits))
         putInPlace(path, temporary, attributes, digits);
     else
@@ -230,22 +249,25 @@ void replaceWith(const char* path, DWORD attributes, const CapacityDigits& digit
 
 }  // namespace
 
-// A file that was missing at load and that another process has made since
-// is that process's: an unchanged number does not go over it.
+// A file there at unload that the load did not find is another process's,
+// and a number the load found is the operator's, whatever its form: only the
+// operator's number in this run goes over either. A read-only file, or a
+// folder in the file's place, is left alone: replacing either works on some
+// platforms only, and Wine run by root writes into a read-only file.
 void saveSettings()
 {
     const ProcessState& state = processState;
-    const std::uint32_t capacity = getCapacity(EntryPointBuffer{});
-    const bool changed = capacity != state.capacityAtLoad;
-    const bool missing = state.settingsAtLoad == SettingsAtLoad::Missing;
     char path[MAX_PATH] = {};
-    if (!(changed || missing || state.settingsAtLoad == SettingsAtLoad::Rewritable) ||
-        !settingsFilePath(path))
+    if (!settingsFilePath(path))
         return;
-    const CapacityDigits digits = capacityDigits(capacity);
-    const DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    const CapacityDigits digits = capacityDigits(getCapacity(EntryPointBuffer{}));
+    WIN32_FILE_ATTRIBUTE_DATA file = {};
+    if (!attributesOf(path, file))
         createWith(path, digits);
-    else if (changed || !missing)
-        replaceWith(path, attributes, digits);
+    else if ((file.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return;
+    else if (state.capacitySetByOperator)
+        replaceWith(path, file.dwFileAttributes, digits);
+    else if (state.settingsWithoutNumber)
+        writeInPlace(path, digits, false);
 }

@@ -5,19 +5,12 @@
 // point only, without processState.historyLock: there is no other thread in
 // the module at load and unload.
 
-// What the load found in the settings file.
-enum class SettingsAtLoad {
-    NoPath,  // the module's path was not to be had: nothing is read or written
-    Missing,  // no file: the unload makes one
-    Unread,  // there, but held or failing: the operator's number may be in it
-    Rewritable,  // no valid number, or one in another form than its bare digits
-    Bare,  // the number's digits and nothing else
-};
-
 void loadSettings();
 
-// Writes the capacity only when it differs from what was in force right
-// after the load, or when the load found the file missing or to be
-// rewritten; otherwise touches no file at all, so a copy that changed
-// nothing never writes over another's change or an edit made meanwhile.
+// The one rule of the unload: a number the operator set in the dialog in this
+// run is written, over whatever the file holds by then; with no file, one is
+// made with the capacity in force; a file that held no number is rewritten
+// only while it is still the one the load read. Nothing else is written: a
+// number in the file, whatever its form, an edit made meanwhile, or another
+// hub's save stays.
 void saveSettings();

@@ -78,6 +78,35 @@ on_display() {
   return "$status"
 }
 
+# The user that tests which root's rights would make pointless run as, as an
+# operator's hub runs: created when the run is root's.
+ordinary_user=history-tests
+
+# Runs a program of a build's folder of programs as $ordinary_user, with its
+# arguments, on a virtual display of its own. The folder is copied to one of
+# that user's own, outside the project's folder, which may be one that only
+# root can read; a Wine prefix of the user's own is kept there for the next
+# run. Only root can; answers the program's status.
+as_ordinary_user() {
+  local programs=$1 program=$2
+  shift 2
+  local label home
+  label=$(basename "$(dirname "$programs")")
+  home="/var/tmp/history-tests-$(printf '%s' "$root" | cksum | cut -d ' ' -f 1)"
+  if ! id -u "$ordinary_user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --shell /usr/sbin/nologin "$ordinary_user" ||
+      { echo "as_ordinary_user: could not create the user $ordinary_user" >&2; return 1; }
+  fi
+  { mkdir -p "$home/scripts" && rm -rf "${home:?}/$label" &&
+    cp "$root/scripts/lib.sh" "$root/scripts/wine-run.sh" "$home/scripts/" &&
+    cp -r "$programs" "$home/$label" &&
+    chown "$ordinary_user:" "$home" && chown -R "$ordinary_user:" "$home/scripts" "$home/$label"; } ||
+    { echo "as_ordinary_user: could not give $ordinary_user a copy of $programs in $home" >&2; return 1; }
+  runuser -u "$ordinary_user" -- env HOME="$home" WINEPREFIX="$home/wineprefix-$label" \
+    bash -c '. "$0/scripts/lib.sh" && on_display "$0/scripts/wine-run.sh" "$@"' \
+    "$home" "$home/$label/$program" "$@"
+}
+
 # The portable core's native tests under valgrind memcheck, no error and no
 # leak allowed. The development hub's tests, the other native ones, are left
 # to the sanitizers: none of the hub's code goes into the DLL.

@@ -5,9 +5,11 @@
 # AddressSanitizer with UndefinedBehaviorSanitizer, the same tests under
 # valgrind memcheck with no error and no leak allowed, the race harness for
 # a fixed time under ThreadSanitizer and under AddressSanitizer, with its
-# check builds, each with a planted fault, caught by the latter, and the fuzzer
-# for the given number of seconds (default 60), one after the other.
-# scripts/test.sh runs the same checks, at once.
+# check builds, each with a planted fault, caught by the latter, the fuzzer
+# for the given number of seconds (default 60), and, under Wine on a virtual
+# display, hubs that unload the same DLL file together for 500 rounds, one
+# after the other. scripts/test.sh runs the same checks at once, the last
+# for 40 rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,3 +39,8 @@ race_check_builds_caught "$race_seconds"
 
 echo "reliability: fuzzing for ${fuzz_seconds}s"
 scripts/fuzz.sh "$fuzz_seconds"
+
+echo "reliability: hubs unloading the same DLL file together, 500 rounds under Wine"
+build_preset windows history dll_tests
+HISTORY_UNLOAD_ROUNDS=500 on_display "$root/scripts/wine-run.sh" build/windows/bin/dll_tests.exe \
+  --gtest_filter='Hubs/UnloadingTogetherTest.*' --gtest_brief=1

@@ -6,8 +6,8 @@
 # dialogs built by GCC and by clang and run under Wine, each on a virtual
 # display of its own; and the release built twice to the same bytes.
 # Stages that need nothing of each other run at once. Each prints one line
-# when it ends; its whole output is in build/logs/<stage>.log, and shown
-# here only when it fails.
+# when it ends, with the reason for each test it skipped; a stage that fails
+# shows what failed, and its whole output is in build/logs/<stage>.log.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -60,7 +60,15 @@ ctest_counts() {
   [ -n "$total" ] || { echo "no test ran"; return; }
   failed=$(sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p' "$1" | tail -n 1)
   skipped=$(grep -c '(Skipped)$' "$1")
-  echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+  echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped$(skip_reasons "$1")"
+}
+# The reasons for the skips that wine_tests noted at the end of the log, each
+# with its count, and how the tests skipped as root did as an ordinary user.
+skip_reasons() {
+  local reasons
+  reasons=$(sed -n 's/^skipped: [^ ]*: \([^:]*\).*/\1/p' "$1" | sort | uniq -c |
+    sed 's/^ *\([0-9]*\) \(.*\)/\1 \2/' | paste -s -d ';' | sed 's/;/; /g')
+  [ -z "$reasons" ] || printf ' (%s%s)' "$reasons" "$(sed -n "s/^as an ordinary user: /; as $ordinary_user: /p" "$1")"
 }
 gtest_counts() {
   awk '/^\[  PASSED  \] [0-9]+ tests?\.$/ { passed += $4 }
@@ -111,11 +119,38 @@ format_check() {
   echo "${#files[@]} sources as .clang-format lays them out"
 }
 
+# The Wine tests of a preset. At the end of the log go the reason for each
+# test skipped, as "skipped: <test>: <reason>", from the test's own output in
+# CTest's log; and when the run is root's, the tests skipped as root run
+# again as an ordinary user, as an operator's hub runs.
+wine_tests() {
+  local preset=$1 status=0 program filter
+  on_display ctest --preset "$preset" -j "$jobs" --output-on-failure || status=$?
+  local skips
+  skips=$(awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+    /^Command: / { split($0, words, "\""); program = words[4] }
+    reason { print program "|" name "|" $0; reason = 0 }
+    / Skipped$/ { reason = 1 }' "build/$preset/Testing/Temporary/LastTest.log")
+  [ -z "$skips" ] || printf '%s\n' "$skips" | awk -F'|' '{ print "skipped: " $2 ": " $3 }'
+  [ "$(id -u)" -eq 0 ] || return "$status"
+  for program in $(printf '%s\n' "$skips" | awk -F'|' '$3 ~ /^run as root/ { print $1 }' | sort -u); do
+    filter=$(printf '%s\n' "$skips" | awk -F'|' -v program="$program" \
+      '$1 == program && $3 ~ /^run as root/ { print $2 }' | paste -s -d ':')
+    echo "running as $ordinary_user what skipped as root: $filter"
+    if as_ordinary_user "$(dirname "$program")" "$(basename "$program")" --gtest_filter="$filter"; then
+      echo "as an ordinary user: $(echo "$filter" | tr ':' '\n' | wc -l) passed"
+    else
+      echo "as an ordinary user: FAILED"
+      status=1
+    fi
+  done
+  return "$status"
+}
 gcc_wine_tests() {
-  on_display ctest --preset windows -j "$jobs"
+  wine_tests windows
 }
 clang_wine_tests() {
-  WINEPREFIX="$root/build/wineprefix-clang" on_display ctest --preset windows-clang -j "$jobs"
+  WINEPREFIX="$root/build/wineprefix-clang" wine_tests windows-clang
 }
 
 echo "test: running ${#order[@]} stages, those that can at once; logs in $logs/"
@@ -165,10 +200,22 @@ for name in "${order[@]}"; do
     failed+=("$name")
   fi
 done
+# What failed, from a stage's log: the tests CTest lists as failed, and each
+# assertion, error or timeout with a few lines around it; or, where the log
+# names none, its last lines.
+what_failed() {
+  local found
+  found=$({
+    sed -n '/^The following tests FAILED:/,/^Errors while running CTest/{/^Errors while/d;p}' "$1"
+    grep -E -B2 -A6 ': Failure$|: error: |ERROR: |runtime error: |\*\*\*(Timeout|Exception)|as an ordinary user: FAILED|^==[0-9]+== [A-Z]' "$1"
+  } | head -n 60)
+  if [ -n "$found" ]; then printf '%s\n' "$found"; else tail -n 15 "$1"; fi
+}
 for name in "${failed[@]}"; do
   echo
-  echo "===== ${label[$name]} failed; its whole output ($logs/$name.log):"
-  cat "$logs/$name.log"
+  echo "===== ${label[$name]} failed:"
+  what_failed "$logs/$name.log"
+  echo "===== its whole output: $logs/$name.log"
 done
 
 took=$((SECONDS - began))

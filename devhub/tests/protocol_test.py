@@ -159,10 +159,14 @@ class LoginTest(HubTest):
 
 
 class LoginTimeoutTest(HubTest):
-    options = ("--login-timeout", "3")
+    TIMEOUT = 5
+    options = ("--login-timeout", str(TIMEOUT))
 
     def test_closes_connections_that_have_not_logged_in_in_time(self):
         alice = self.login(b"alice")
+        # Every client's time starts after this, so none may be closed before
+        # the timeout from here; a loaded machine may only come to look later.
+        first_connected = time.monotonic()
         silent = self.connect()
         keyed = self.connect()
         keyed.handshake()
@@ -179,7 +183,10 @@ class LoginTimeoutTest(HubTest):
         stages = {"silent": silent, "keyed": keyed, "named": named, "chatty": chatty}
         for stage, client in stages.items():
             with self.subTest(stage=stage, within="the timeout"):
-                self.assertFalse(client.wait_closed(0.1))
+                left = first_connected + self.TIMEOUT - time.monotonic()
+                if left <= 0:
+                    self.skipTest("the machine came to look only after the timeout")
+                self.assertFalse(client.wait_closed(min(0.1, left)))
         for stage, client in stages.items():
             with self.subTest(stage=stage, within="the timeout and a margin"):
                 self.assertTrue(client.wait_closed())

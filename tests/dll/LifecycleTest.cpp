@@ -1,12 +1,17 @@
 #include "testkit/CommittedMemory.h"
+#include "tests/support/DialogDriver.h"
 #include "tests/support/ModuleImports.h"
 #include "tests/support/InitProbe.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
+#include "testkit/ExpectedTexts.h"
+#include "ui/resource.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,12 +69,14 @@ TEST_P(SettingsFileTest, ReadsTheCapacityAtLoadAndWritesItAtUnload)
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
+// A number, in whatever form, is left as it is; a file without one takes the
+// capacity in force.
 INSTANTIATE_TEST_SUITE_P(Files, SettingsFileTest,
                          ::testing::Values(SettingsCase{"Missing", nullptr, 100, "100"},
                                            SettingsCase{"Plain", "250", 250, "250"},
-                                           SettingsCase{"WithLineEnd", "250\r\n", 250, "250"},
-                                           SettingsCase{"LeadingBlanks", "  \t42", 42, "42"},
-                                           SettingsCase{"TrailingText", "7 lines", 7, "7"},
+                                           SettingsCase{"WithLineEnd", "250\r\n", 250, "250\r\n"},
+                                           SettingsCase{"LeadingBlanks", "  \t42", 42, "  \t42"},
+                                           SettingsCase{"TrailingText", "7 lines", 7, "7 lines"},
                                            SettingsCase{"Largest", "4294967295", 260, "4294967295"},
                                            SettingsCase{"Zero", "0", 100, "100"},
                                            SettingsCase{"Empty", "", 100, "100"},
@@ -141,12 +148,12 @@ class HeldAtUnloadTest : public LifecycleTest,
 
 // An editor or an indexer may hold the settings file open at unload, sharing
 // reading and writing but not its deletion, so that it cannot be replaced:
-// the number then goes into the file itself. "0030" loads as 30 and is
-// saved as "30".
+// the number then goes into the file itself. A file without a number takes
+// the capacity in force.
 TEST_P(HeldAtUnloadTest, FileTakesTheNumberAllTheSame)
 {
     unload();
-    writeFile(settingsPath(), "0030");
+    writeFile(settingsPath(), "none");
     load();
     HANDLE holder = INVALID_HANDLE_VALUE;
     if (GetParam().held) {
@@ -159,7 +166,7 @@ TEST_P(HeldAtUnloadTest, FileTakesTheNumberAllTheSame)
     if (holder != INVALID_HANDLE_VALUE)
         CloseHandle(holder);
 
-    EXPECT_EQ(readFile(settingsPath()), "30");
+    EXPECT_EQ(readFile(settingsPath()), "100");
     EXPECT_EQ(namesLeftByThePlugin(folder.path()), DLL_AND_SETTINGS);
 }
 
@@ -168,33 +175,49 @@ INSTANTIATE_TEST_SUITE_P(Unloads, HeldAtUnloadTest,
                                            HeldAtUnloadCase{"NotHeld", false}),
                          caseName<HeldAtUnloadCase>);
 
-struct EditCase {
+// What happens to the settings file while the hub runs.
+enum class Meanwhile { Nothing, Edited, Deleted };
+
+struct ChangeCase {
     const char* name;
     const char* atLoad;
+    Meanwhile meanwhile;
     const char* saved;
 };
 
-class EditWhileRunningTest : public LifecycleTest,
-                             public ::testing::WithParamInterface<EditCase> {};
+class ChangeWhileRunningTest : public LifecycleTest,
+                               public ::testing::WithParamInterface<ChangeCase> {};
 
 // A number the operator puts in the file while the hub runs survives an
-// unload that has nothing to say; one that found the file to be rewritten
-// writes its own.
-TEST_P(EditWhileRunningTest, SurvivesUnlessTheFileWasToBeRewritten)
+// unload that has nothing to say, whatever the file held at load; a file
+// deleted meanwhile is made again with the capacity in force.
+TEST_P(ChangeWhileRunningTest, LeavesTheFileAsTheOperatorLeftIt)
 {
+    const ChangeCase& c = GetParam();
     unload();
-    writeFile(settingsPath(), GetParam().atLoad);
+    writeFile(settingsPath(), c.atLoad);
     load();
-    writeFile(settingsPath(), "42");
+    if (c.meanwhile == Meanwhile::Edited)
+        writeFile(settingsPath(), "400");
+    if (c.meanwhile == Meanwhile::Deleted)
+        ASSERT_TRUE(DeleteFileA(settingsPath().c_str()));
     unload();
-    EXPECT_EQ(readFile(settingsPath()), GetParam().saved);
+    EXPECT_EQ(readFile(settingsPath()), c.saved);
+    EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, EditWhileRunningTest,
-                         ::testing::Values(EditCase{"BareNumber", "250", "42"},
-                                           EditCase{"NumberWithALineEnd", "250\r\n", "250"},
-                                           EditCase{"NoNumber", "many", "100"}),
-                         caseName<EditCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Files, ChangeWhileRunningTest,
+    ::testing::Values(ChangeCase{"BareNumberEdited", "250", Meanwhile::Edited, "400"},
+                      ChangeCase{"NumberWithALineEndEdited", "250\r\n", Meanwhile::Edited, "400"},
+                      ChangeCase{"NumberWithALineEndUntouched", "250\r\n", Meanwhile::Nothing,
+                                 "250\r\n"},
+                      ChangeCase{"NoNumberEdited", "many", Meanwhile::Edited, "400"},
+                      ChangeCase{"NoNumberUntouched", "many", Meanwhile::Nothing, "100"},
+                      ChangeCase{"NumberDeleted", "500", Meanwhile::Deleted, "500"},
+                      ChangeCase{"NumberUntouched", "500", Meanwhile::Nothing, "500"},
+                      ChangeCase{"NoNumberDeleted", "many", Meanwhile::Deleted, "100"}),
+    caseName<ChangeCase>);
 
 struct UnwritableCase {
     const char* name;
@@ -204,8 +227,9 @@ struct UnwritableCase {
 class UnwritableSettingsTest : public LifecycleTest,
                                public ::testing::WithParamInterface<UnwritableCase> {};
 
-// "0250" loads as 250 and would be saved as "250", so the file tells
-// whether a save replaced it. Wine's ReplaceFileA would move a folder aside.
+// A file without a number would take the capacity in force, so the file
+// tells whether a save replaced it. Wine's ReplaceFileA would move a folder
+// aside.
 TEST_P(UnwritableSettingsTest, SaveLeavesItAsItIs)
 {
     unload();
@@ -215,13 +239,13 @@ TEST_P(UnwritableSettingsTest, SaveLeavesItAsItIs)
         DeleteFileA(settingsPath().c_str());
         ASSERT_TRUE(CreateDirectoryA(settingsPath().c_str(), nullptr));
     }
-    writeFile(settings, "0250");
+    writeFile(settings, "none");
     if (!GetParam().folderInItsPlace)
         SetFileAttributesA(settings.c_str(), FILE_ATTRIBUTE_READONLY);
     load();
     unload();
 
-    EXPECT_EQ(readFile(settings), "0250");
+    EXPECT_EQ(readFile(settings), "none");
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
@@ -256,32 +280,53 @@ bool runsAsUnixRoot()
            effective == 0;
 }
 
+// Makes a file in folder and takes it away again; false when none can be
+// made. One left by a make that a lock overtook, which could then not be
+// taken away, goes first.
 bool takesNewFiles(const std::string& folder)
 {
-    const HANDLE probe = CreateFileA((folder + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
-                                     CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const std::string name = folder + "\\probe";
+    DeleteFileA(name.c_str());
+    const HANDLE probe = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (probe == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(probe);
     return true;
 }
 
-// Runs chmod on the Unix folder beneath a Windows path, and answers whether
-// the folder then takes new files or not as wanted. Wine gives no handle to
-// wait on for a Unix process, so the folder itself is watched.
-bool changeUnixMode(const std::string& folder, const char* mode, bool takesFiles)
+// The Unix path beneath a Windows one; empty when Wine gives none.
+std::string unixPathOf(const std::string& path)
 {
     using UnixFileName = char*(CDECL*)(LPCWSTR);
     const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (unixFileName == nullptr)
-        return false;
-    const std::wstring wide(folder.begin(), folder.end());
+        return {};
+    const std::wstring wide(path.begin(), path.end());
     char* const unixPath = unixFileName(wide.c_str());
     if (unixPath == nullptr)
-        return false;
-    std::string command = std::string("chmod ") + mode + " \"" + unixPath + "\"";
+        return {};
+    const std::string found = unixPath;
     HeapFree(GetProcessHeap(), 0, unixPath);
+    return found;
+}
+
+// Runs chmod on the Unix folder beneath a Windows path, and then on a witness
+// folder beside it, and answers whether the folder then takes new files or
+// not as wanted. Wine gives no handle to wait on for a Unix process, so the
+// witness is watched, up to the time a loaded machine may take: its probes
+// never land in the folder itself.
+bool changeUnixMode(const std::string& folder, const char* mode, bool takesFiles)
+{
+    const std::string witness = folder + "-witness";
+    CreateDirectoryA(witness.c_str(), nullptr);
+    const std::string unixFolder = unixPathOf(folder);
+    const std::string unixWitness = unixPathOf(witness);
+    if (unixFolder.empty() || unixWitness.empty())
+        return false;
+    std::string command =
+        std::string("chmod ") + mode + " \"" + unixFolder + "\" \"" + unixWitness + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -290,13 +335,13 @@ bool changeUnixMode(const std::string& folder, const char* mode, bool takesFiles
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    for (int wait = 0; wait < 500 && takesNewFiles(folder) != takesFiles; ++wait)
+    for (int wait = 0; wait < 2000 && takesNewFiles(witness) != takesFiles; ++wait)
         Sleep(10);
-    return takesNewFiles(folder) == takesFiles;
+    return takesNewFiles(witness) == takesFiles;
 }
 
 // A copy of the DLL in a folder of its own inside the test's, with a
-// writable settings file holding "0250", which would be saved as "250".
+// writable settings file without a number, which takes the capacity in force.
 class NoNewFileBesideTest : public LifecycleTest {
 protected:
     void TearDown() override
@@ -308,7 +353,7 @@ protected:
     }
 
     // With null for the settings, there is no settings file.
-    void makeCopyIn(const std::string& innerFolder, const char* settingsText = "0250")
+    void makeCopyIn(const std::string& innerFolder, const char* settingsText = "none")
     {
         inner = innerFolder;
         ASSERT_TRUE(CreateDirectoryA(inner.c_str(), nullptr)) << inner;
@@ -318,81 +363,99 @@ protected:
     }
     void loadCopy() { ASSERT_TRUE(loadPluginLibrary(inner + "\\history.dll", copy)); }
     std::string settings() const { return inner + "\\history.ini"; }
+    // Sets the capacity in the copy's dialog, unless chosen is null.
+    void setInTheDialog(const char* chosen)
+    {
+        if (chosen == nullptr)
+            return;
+        ConfigSession session(copy.getConfig);
+        const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, IDC_TEXT, chosen);
+        ASSERT_TRUE(waitForText(GetDlgItem(dialog, IDC_TEXT), chosen));
+        clickButton(dialog, IDOK);
+        ASSERT_TRUE(session.finished());
+    }
 
     std::string inner;
     bool locked = false;
     PluginLibrary copy;
 };
 
-struct LongFolderCase {
+struct NoNewFileCase {
     const char* name;
     const char* settings;  // null: no settings file
+    const char* chosen;  // in the dialog; null: nothing
     const char* saved;
 };
 
+// A file without a number takes the capacity in place; a number set in the
+// dialog, which would go to a new file beside the settings file, goes into
+// the file itself.
+const NoNewFileCase IN_PLACE_CASES[] = {
+    {"NoNumber", "none", nullptr, "100"},
+    {"NumberSetInTheDialog", "250", "42", "42"},
+};
+
 class LongFolderTest : public NoNewFileBesideTest,
-                       public ::testing::WithParamInterface<LongFolderCase> {};
+                       public ::testing::WithParamInterface<NoNewFileCase> {};
 
 // The DLL's and the settings file's paths just fit in MAX_PATH; their
-// folder's does not fit GetTempFileNameA. A file that is there takes the
-// number in place; one that is not is made.
+// folder's does not fit GetTempFileNameA. A settings file that is not there
+// is made.
 TEST_P(LongFolderTest, SettingsFileGetsTheNumber)
 {
+    const NoNewFileCase& c = GetParam();
+    if (c.chosen != nullptr && !haveDisplay())
+        GTEST_SKIP() << NO_DISPLAY_REASON;
     unload();
     const std::size_t LONGEST_FOLDER = MAX_PATH - 1 - std::strlen("\\history.dll");
     const std::string base = folder.path() + "\\";
     ASSERT_LT(base.size(), LONGEST_FOLDER);
-    makeCopyIn(base + std::string(LONGEST_FOLDER - base.size(), 'f'), GetParam().settings);
+    makeCopyIn(base + std::string(LONGEST_FOLDER - base.size(), 'f'), c.settings);
     ASSERT_GT(inner.size() + 1, static_cast<std::size_t>(MAX_PATH - 14));
     loadCopy();
     ASSERT_NE(swapImport(copy.module, "kernel32.dll", "GetTempFileNameA",
                          reinterpret_cast<void*>(temporaryNameAsWindowsGivesIt)),
               nullptr);
+    setInTheDialog(c.chosen);
     unloadPluginLibrary(copy);
 
-    EXPECT_EQ(readFile(settings()), GetParam().saved);
+    EXPECT_EQ(readFile(settings()), c.saved);
     EXPECT_EQ(namesIn(inner), DLL_AND_SETTINGS);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LongFolderTest,
-                         ::testing::Values(LongFolderCase{"NumberToRewrite", "0250", "250"},
-                                           LongFolderCase{"NoFile", nullptr, "100"}),
-                         caseName<LongFolderCase>);
+                         ::testing::Values(IN_PLACE_CASES[0], IN_PLACE_CASES[1],
+                                           NoNewFileCase{"NoFile", nullptr, nullptr, "100"}),
+                         caseName<NoNewFileCase>);
+
+class LockedFolderTest : public NoNewFileBesideTest,
+                         public ::testing::WithParamInterface<NoNewFileCase> {};
 
 // Wine's GetTempFileNameA answers a name in such a folder, but makes no file.
-TEST_F(NoNewFileBesideTest, FolderWithoutTheRightToCreateFilesGetsTheNumberInPlace)
+TEST_P(LockedFolderTest, FolderWithoutTheRightToCreateFilesGetsTheNumberInPlace)
 {
+    const NoNewFileCase& c = GetParam();
     if (runsAsUnixRoot())
-        GTEST_SKIP() << "run as root, whom no folder's permissions stop";
+        GTEST_SKIP() << "run as root, whom no folder's permissions stop: "
+                        "scripts/test.sh runs it again as an ordinary user";
+    if (c.chosen != nullptr && !haveDisplay())
+        GTEST_SKIP() << NO_DISPLAY_REASON;
     unload();
-    makeCopyIn(folder.file("locked"));
+    makeCopyIn(folder.file("locked"), c.settings);
     locked = true;
     ASSERT_TRUE(changeUnixMode(inner, "0555", false)) << "the folder still takes new files";
     loadCopy();
+    setInTheDialog(c.chosen);
     unloadPluginLibrary(copy);
 
-    EXPECT_EQ(readFile(settings()), "250");
+    EXPECT_EQ(readFile(settings()), c.saved);
     EXPECT_EQ(namesIn(inner), DLL_AND_SETTINGS);
 }
 
-// Wine stores a file's hidden attribute where the file system takes extended
-// attributes, so this shows the attributes kept (Wine's ReplaceFileA carries
-// none over; the plugin gives them to the new file itself). Wine keeps no
-// access list of a file beyond its Unix permissions, so that the operator's
-// access list is kept shows on Windows only.
-TEST_F(LifecycleTest, SaveKeepsTheAttributesSetOnTheFile)
-{
-    unload();
-    writeFile(settingsPath(), "0250");
-    SetFileAttributesA(settingsPath().c_str(), FILE_ATTRIBUTE_HIDDEN);
-    if ((GetFileAttributesA(settingsPath().c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0)
-        GTEST_SKIP() << "this file system keeps no hidden attribute";
-    load();
-    unload();
-
-    EXPECT_EQ(readFile(settingsPath()), "250");
-    EXPECT_NE(GetFileAttributesA(settingsPath().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(Files, LockedFolderTest, ::testing::ValuesIn(IN_PLACE_CASES),
+                         caseName<NoNewFileCase>);
 
 TEST_F(LifecycleTest, SettingsFileSitsBesideTheModuleWhateverItsExtension)
 {
@@ -511,16 +574,17 @@ TEST_F(LifecycleTest, HugeSettingsFileCostsTheLoadNothing)
 }
 
 // A process of its own that loads the DLL and unloads it on cue, round after
-// round (unload_probe).
+// round (unload_probe), setting the capacity in the dialog when given one.
 class UnloadProbe {
 public:
     UnloadProbe(const std::string& dll, const std::string& events, const std::string& unloadCue,
-                int rounds)
+                int rounds, const std::string& capacity = "")
         : load_(CreateEventA(nullptr, FALSE, FALSE, (events + "-load").c_str())),
           loaded_(CreateEventA(nullptr, FALSE, FALSE, (events + "-loaded").c_str())),
           unloaded_(CreateEventA(nullptr, FALSE, FALSE, (events + "-unloaded").c_str())),
           process_(startProgram("unload_probe.exe", "\"" + dll + "\" " + events + " " + unloadCue +
-                                                        " " + std::to_string(rounds)))
+                                                        " " + std::to_string(rounds) + " " +
+                                                        capacity))
     {
     }
     ~UnloadProbe()
@@ -554,34 +618,61 @@ private:
     HANDLE process_;
 };
 
-// Two hubs that loaded the same DLL file unload at the same moment, each
-// saving its own capacity: each found its number with a line end, which the
-// save rewrites. "0250" is in the file while they run, so a round in which
-// neither saved shows too.
-TEST_F(LifecycleTest, TwoProcessesUnloadingTogetherLeaveOneOfTheirNumbersWhole)
+// How many rounds the test of hubs unloading together runs:
+// HISTORY_UNLOAD_ROUNDS, or 40: a replace left behind shows in the first few.
+int unloadRounds()
 {
-    const int ROUNDS = 100;
+    char rounds[16] = {};
+    const DWORD length = GetEnvironmentVariableA("HISTORY_UNLOAD_ROUNDS", rounds, sizeof rounds);
+    const int asked = length > 0 && length < sizeof rounds ? std::atoi(rounds) : 0;
+    return asked > 0 ? asked : 40;
+}
+
+struct TogetherCase {
+    const char* name;
+    std::vector<std::string> setInTheDialog;  // by each hub; empty: it sets nothing
+    std::vector<std::string> saved;  // what the file may hold after
+};
+
+class UnloadingTogetherTest : public LifecycleTest,
+                              public ::testing::WithParamInterface<TogetherCase> {};
+
+// Hubs that loaded the same DLL file, which holds "0250", unload at the same
+// moment, each with the number its operator set, or none. Wine's replace
+// takes the file away for a moment, and a hub that finds no file then makes
+// it with its own number: a replace that finds a file made meanwhile puts
+// the operator's number over it, unless that hub is still writing it, and a
+// temporary file that could not take the file's place is taken away.
+TEST_P(UnloadingTogetherTest, LeaveOneWholeNumberAndNoOtherFile)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << NO_DISPLAY_REASON;
+    const TogetherCase& c = GetParam();
+    const int rounds = unloadRounds();
     unload();
     const std::string events = "history-test-" + std::to_string(GetCurrentProcessId());
     const std::string unloadCue = events + "-unload";
     const HANDLE unloadAll = CreateEventA(nullptr, TRUE, FALSE, unloadCue.c_str());
     ASSERT_NE(unloadAll, nullptr);
     {
-        UnloadProbe largest(dllPath(), events + "-largest", unloadCue, ROUNDS);
-        UnloadProbe seven(dllPath(), events + "-seven", unloadCue, ROUNDS);
-        ASSERT_TRUE(largest.started() && seven.started());
-        for (int round = 1; round <= ROUNDS; ++round) {
-            writeFile(settingsPath(), "4294967295\r\n");
-            ASSERT_TRUE(largest.load());
-            writeFile(settingsPath(), "7\r\n");
-            ASSERT_TRUE(seven.load());
+        std::vector<std::unique_ptr<UnloadProbe>> hubs;
+        for (const std::string& capacity : c.setInTheDialog) {
+            hubs.push_back(std::make_unique<UnloadProbe>(dllPath(),
+                                                         events + "-" + std::to_string(hubs.size()),
+                                                         unloadCue, rounds, capacity));
+            ASSERT_TRUE(hubs.back()->started());
+        }
+        for (int round = 1; round <= rounds; ++round) {
             writeFile(settingsPath(), "0250");
+            for (const auto& hub : hubs)
+                ASSERT_TRUE(hub->load()) << "round " << round;
             SetEvent(unloadAll);
-            ASSERT_TRUE(largest.unloaded() && seven.unloaded());
+            for (const auto& hub : hubs)
+                ASSERT_TRUE(hub->unloaded()) << "round " << round;
             ResetEvent(unloadAll);
 
             const std::string saved = readFile(settingsPath());
-            ASSERT_TRUE(saved == "4294967295" || saved == "7")
+            ASSERT_NE(std::find(c.saved.begin(), c.saved.end(), saved), c.saved.end())
                 << "round " << round << ": \"" << saved << "\"";
             ASSERT_EQ(namesLeftByThePlugin(folder.path()), DLL_AND_SETTINGS) << "round " << round;
         }
@@ -589,18 +680,31 @@ TEST_F(LifecycleTest, TwoProcessesUnloadingTogetherLeaveOneOfTheirNumbersWhole)
     CloseHandle(unloadAll);
 }
 
+INSTANTIATE_TEST_SUITE_P(Hubs, UnloadingTogetherTest,
+                         ::testing::Values(TogetherCase{"OneAlone", {"7"}, {"7"}},
+                                           TogetherCase{"TwoThatSetTheirNumbers",
+                                                        {"4294967295", "7"},
+                                                        {"4294967295", "7"}},
+                                           TogetherCase{"OneThatSetItsNumberOneThatDidNot",
+                                                        {"4294967295", ""},
+                                                        {"4294967295", "250"}}),
+                         caseName<TogetherCase>);
+
 struct LaterCopyCase {
     const char* name;
     const char* foundAtLoad;  // by the copy that unloads last
+    bool savedMeanwhile;  // by another copy
     const char* saved;
 };
 
 class LaterCopyTest : public LifecycleTest, public ::testing::WithParamInterface<LaterCopyCase> {};
 
 // Another hub loaded the same DLL file earlier and unloads later. This one
-// saves 30; the later one writes over it only if it has something to say.
-TEST_P(LaterCopyTest, WritesOverAnotherCopysNumberOnlyWithOneOfItsOwn)
+// saves 300 meanwhile: it found that number, and no file at its unload. The
+// later one writes over it only with a number the operator set.
+TEST_P(LaterCopyTest, LeavesAnotherCopysNumber)
 {
+    const LaterCopyCase& c = GetParam();
     unload();
     const std::string events = "history-later-" + std::to_string(GetCurrentProcessId());
     const std::string unloadCue = events + "-unload";
@@ -609,24 +713,31 @@ TEST_P(LaterCopyTest, WritesOverAnotherCopysNumberOnlyWithOneOfItsOwn)
     {
         UnloadProbe later(dllPath(), events, unloadCue, 1);
         ASSERT_TRUE(later.started());
-        writeFile(settingsPath(), GetParam().foundAtLoad);
+        writeFile(settingsPath(), c.foundAtLoad);
         ASSERT_TRUE(later.load());
-        writeFile(settingsPath(), "0030");
-        load();
-        unload();
-        EXPECT_EQ(readFile(settingsPath()), "30");
+        if (c.savedMeanwhile) {
+            writeFile(settingsPath(), "300");
+            load();
+            ASSERT_TRUE(DeleteFileA(settingsPath().c_str()));
+            unload();
+            EXPECT_EQ(readFile(settingsPath()), "300");
+        }
         SetEvent(unloadLater);
         ASSERT_TRUE(later.unloaded());
-        EXPECT_EQ(readFile(settingsPath()), GetParam().saved);
+        EXPECT_EQ(readFile(settingsPath()), c.saved);
+        EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
     }
     CloseHandle(unloadLater);
 }
 
-INSTANTIATE_TEST_SUITE_P(Copies, LaterCopyTest,
-                         ::testing::Values(LaterCopyCase{"ChangedNothing", "250", "30"},
-                                           LaterCopyCase{"FoundANumberToRewrite", "250\r\n",
-                                                         "250"}),
-                         caseName<LaterCopyCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Copies, LaterCopyTest,
+    ::testing::Values(LaterCopyCase{"BareNumber", "250", true, "300"},
+                      LaterCopyCase{"NumberWithALineEnd", "250\r\n", true, "300"},
+                      LaterCopyCase{"NumberWithALineEndAlone", "250\r\n", false, "250\r\n"},
+                      LaterCopyCase{"NoNumber", "many", true, "300"},
+                      LaterCopyCase{"NoNumberAlone", "many", false, "100"}),
+    caseName<LaterCopyCase>);
 
 // The module frees its stored lines when it is unloaded; a process that is
 // ending takes them with its memory, so exit does not wait for them. The

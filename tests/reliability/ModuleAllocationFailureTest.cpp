@@ -39,8 +39,8 @@ const std::vector<std::string> DLL_AND_SETTINGS = {"history.dll", "history.ini"}
 
 // The entry point is handed a copy of the DLL, mapped but not started, so
 // that the settings file is that copy's, in a folder of the test's own.
-// "0250" loads as 250 and is saved as "250", so the file tells whether a
-// save replaced it.
+// "0250" loads as 250 and stays as it is unless the operator sets a number,
+// so the file tells whether a save replaced it.
 class ModuleAllocationFailureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -85,6 +85,13 @@ protected:
 
     std::string settingsPath() const { return folder.file("history.ini"); }
 
+    // What the configuration dialog's OK does.
+    static void setByOperator(std::uint32_t capacity)
+    {
+        setCapacity(EntryPointBuffer{}, capacity);
+        processState.capacitySetByOperator = true;
+    }
+
     TemporaryFolder folder;
     HMODULE module = nullptr;
     std::vector<std::pair<const char*, void*>> swappedImports;
@@ -102,17 +109,18 @@ TEST_F(ModuleAllocationFailureTest, LoadReadsTheCapacityAndTakesTheMutexWithNoMe
 TEST_F(ModuleAllocationFailureTest, UnloadSavesTheCapacityAndLetsTheMutexGoWithNoMemoryToBeHad)
 {
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+    setByOperator(42);
     callWithNoMemory(DLL_PROCESS_DETACH);
     EXPECT_FALSE(instanceMutexExists());
-    EXPECT_EQ(readFile(settingsPath()), "250");
+    EXPECT_EQ(readFile(settingsPath()), "42");
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
 }
 
 // What a failed replace has done with the file it was to replace.
-enum class OldFile { Kept, Deleted, MovedAside };
+enum class OldFile { Kept, Deleted, MovedAside, ReplacedByAnotherHub };
 
 // What the fakes below answer.
-BOOL(WINAPI* realMove)(LPCSTR, LPCSTR) = nullptr;
+BOOL(WINAPI* realMove)(LPCSTR, LPCSTR, DWORD) = nullptr;
 DWORD replaceError = 0;
 OldFile replaceLeaves = OldFile::Kept;
 bool moveWorks = false;
@@ -124,20 +132,24 @@ std::string movedAside(const std::string& replaced)
     return replaced + ".aside";
 }
 
+// A second hub that finds no file while the replace has taken it away makes
+// it with its own number.
 BOOL WINAPI replaceFailing(LPCSTR replaced, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID)
 {
-    if (replaceLeaves == OldFile::Deleted)
+    if (replaceLeaves == OldFile::Deleted || replaceLeaves == OldFile::ReplacedByAnotherHub)
         DeleteFileA(replaced);
     else if (replaceLeaves == OldFile::MovedAside)
-        realMove(replaced, movedAside(replaced).c_str());
+        realMove(replaced, movedAside(replaced).c_str(), 0);
+    if (replaceLeaves == OldFile::ReplacedByAnotherHub)
+        writeFile(replaced, "7");
     SetLastError(replaceError);
     return FALSE;
 }
 
-BOOL WINAPI moveAsPlanned(LPCSTR from, LPCSTR to)
+BOOL WINAPI moveAsPlanned(LPCSTR from, LPCSTR to, DWORD flags)
 {
     if (moveWorks)
-        return realMove(from, to);
+        return realMove(from, to, flags);
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
 }
@@ -158,8 +170,6 @@ struct ReplaceCase {
     DWORD error;
     OldFile oldFile;
     bool moveWorks;
-    const char* settings;  // what the settings file holds after; null: none
-    const char* temporary;  // what a temporary file left holds; null: none left
 };
 
 class FailedReplaceTest : public ModuleAllocationFailureTest,
@@ -168,58 +178,49 @@ class FailedReplaceTest : public ModuleAllocationFailureTest,
 // Windows' ReplaceFileA fails in ways that Wine's does not show, two of them
 // after taking the file it was to replace from its path: 1176 deletes it,
 // and 1177 leaves it under another name; 1175, a file held open, leaves it
-// where it was, and the number goes into it in place. The number is never
-// lost while one copy of it is left, and the old file moved aside is left as
-// it is.
-TEST_P(FailedReplaceTest, LeavesOneWholeNumber)
+// where it was, and the number goes into it in place. Wine's fails with 1176
+// when a second hub has made the file meanwhile. The operator's number goes
+// in whole, the old file moved aside is left as it is, and no temporary file
+// is left, whatever failed.
+TEST_P(FailedReplaceTest, LeavesOneWholeNumberAndNoTemporaryFile)
 {
     const ReplaceCase& c = GetParam();
     replaceError = c.error;
     replaceLeaves = c.oldFile;
     moveWorks = c.moveWorks;
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+    setByOperator(42);
     fakeImport("ReplaceFileA", reinterpret_cast<void*>(replaceFailing));
-    realMove = reinterpret_cast<BOOL(WINAPI*)(LPCSTR, LPCSTR)>(
-        fakeImport("MoveFileA", reinterpret_cast<void*>(moveAsPlanned)));
+    realMove = reinterpret_cast<BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD)>(
+        fakeImport("MoveFileExA", reinterpret_cast<void*>(moveAsPlanned)));
     ASSERT_NE(realMove, nullptr);
     callWithNoMemory(DLL_PROCESS_DETACH);
 
-    std::vector<std::string> expected = {"history.dll"};
-    if (c.settings != nullptr)
-        expected.push_back("history.ini");
+    std::vector<std::string> expected = DLL_AND_SETTINGS;
     if (c.oldFile == OldFile::MovedAside) {
         expected.push_back("history.ini.aside");
         EXPECT_EQ(readFile(movedAside(settingsPath())), "0250");
     }
-    std::vector<std::string> others;
-    std::vector<std::string> temporaries;
-    for (const std::string& name : namesIn(folder.path())) {
-        const bool temporary = name.size() > 7 && name.compare(0, 3, "his") == 0 &&
-                               name.compare(name.size() - 4, 4, ".tmp") == 0;
-        (temporary ? temporaries : others).push_back(name);
-    }
-    EXPECT_EQ(others, expected);
-    if (c.settings != nullptr) {
-        EXPECT_EQ(readFile(settingsPath()), c.settings);
-    }
-    ASSERT_EQ(temporaries.size(), c.temporary == nullptr ? 0u : 1u);
-    if (c.temporary != nullptr) {
-        EXPECT_EQ(readFile(folder.file(temporaries.front())), c.temporary);
-    }
+    EXPECT_EQ(namesIn(folder.path()), expected);
+    EXPECT_EQ(readFile(settingsPath()), "42");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedReplaceTest,
-    ::testing::Values(ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, OldFile::Kept,
-                                  true, "250", nullptr},
-                      ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT,
-                                  OldFile::Deleted, true, "250", nullptr},
-                      ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT,
-                                  OldFile::Deleted, false, nullptr, "250"},
-                      ReplaceCase{"OldFileAsideNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
-                                  OldFile::MovedAside, true, "250", nullptr},
-                      ReplaceCase{"OldFileAsideNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
-                                  OldFile::MovedAside, false, nullptr, "250"}),
+    ::testing::Values(
+        ReplaceCase{"OldFileKept", ERROR_UNABLE_TO_REMOVE_REPLACED, OldFile::Kept, true},
+        ReplaceCase{"OldFileGoneNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
+                    true},
+        ReplaceCase{"OldFileGoneNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT, OldFile::Deleted,
+                    false},
+        ReplaceCase{"OldFileAsideNewOneMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                    OldFile::MovedAside, true},
+        ReplaceCase{"OldFileAsideNewOneStuck", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                    OldFile::MovedAside, false},
+        ReplaceCase{"AnotherHubsFileOverTheOperatorsNumber", ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+                    OldFile::ReplacedByAnotherHub, true},
+        ReplaceCase{"AnotherHubsFileAndNoMove", ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+                    OldFile::ReplacedByAnotherHub, false}),
     [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 // The one call, counted from 1, that a fake below fails, and its error; every
@@ -329,7 +330,7 @@ TEST_P(LoadFailureTest, LeavesTheFileUnlessTheOperatorChoseANumber)
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
     EXPECT_EQ(getCapacity(EntryPointBuffer{}), 100u);
     if (c.chosen != 0)
-        setCapacity(EntryPointBuffer{}, c.chosen);
+        setByOperator(c.chosen);
     callWithNoMemory(DLL_PROCESS_DETACH);
     EXPECT_EQ(readFile(settingsPath()), c.saved);
     EXPECT_EQ(namesIn(folder.path()), DLL_AND_SETTINGS);
@@ -387,7 +388,7 @@ TEST_P(InPlaceWriteTest, LeavesTheOldNumberOrTheNew)
     const InPlaceCase& c = GetParam();
     writeFile(settingsPath(), c.before);
     ASSERT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
-    setCapacity(EntryPointBuffer{}, c.capacity);
+    setByOperator(c.capacity);
     fakeImport("GetTempFileNameA", reinterpret_cast<void*>(noTemporaryName));
     if (c.fault == InPlaceFault::WriteRefused)
         failCall("WriteFile", c.call, ERROR_IO_DEVICE);

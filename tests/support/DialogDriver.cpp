@@ -9,9 +9,11 @@
 
 namespace {
 
-// Long enough for a cold Wine to show its first window, short enough that a
-// dialog that never comes fails the test quickly.
-const std::chrono::seconds PATIENCE{10};
+// Long enough for a cold Wine on a loaded machine to show its first window,
+// and short enough that a dialog that never comes fails its test before
+// CTest's timeout does. Every wait ends as soon as what it waits for has
+// happened, so only a fault costs it.
+const std::chrono::seconds PATIENCE{20};
 const DWORD MESSAGE_TIMEOUT_MS = 2000;
 
 bool waitFor(const std::function<bool()>& condition)

@@ -12,8 +12,11 @@
 #include <atomic>
 #include <string>
 
-// True when there is a display for windows; the dialog tests skip otherwise.
+// True when there is a display for windows; the dialog tests skip otherwise,
+// giving this as the reason.
 bool haveDisplay();
+const char NO_DISPLAY_REASON[] =
+    "no display for the dialogs: run under on_display of scripts/lib.sh, as README says";
 
 // GetConfig running on a thread of its own, as the hub's window thread would
 // run it, for a hidden window standing in for the hub's own; the test drives

@@ -208,6 +208,66 @@ TEST_F(ConfigDialogTest, SizeSetInTheDialogIsSavedAndInForceAfterTheNextLoad)
     expectCapacity(20);
 }
 
+struct LastWordCase {
+    const char* name;
+    const char* first;  // chosen in the dialog; null: the dialog is not opened first
+    const char* edited;  // what the file is edited to then; null: no edit
+    const char* last;  // chosen in the dialog at the end
+    const char* saved;
+    friend std::ostream& operator<<(std::ostream& out, const LastWordCase& c)
+    {
+        return out << c.name;
+    }
+};
+
+class LastWordTest : public ConfigDialogTest, public ::testing::WithParamInterface<LastWordCase> {};
+
+// The file holds 250 at load. A size chosen in the dialog that changed the
+// size in force is saved, even when the last OK brought it back to 250 and
+// the file was edited meanwhile; OK on the size in force changes nothing, so
+// an edit stays.
+TEST_P(LastWordTest, OperatorsLastChoiceIsSaved)
+{
+    const LastWordCase& c = GetParam();
+    restartWithSettings("250");
+    if (c.first != nullptr)
+        chooseSize(c.first);
+    if (c.edited != nullptr)
+        writeFile(settingsPath(), c.edited);
+    chooseSize(c.last);
+    unload();
+    EXPECT_EQ(readFile(settingsPath()), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, LastWordTest,
+    ::testing::Values(LastWordCase{"BackToTheSizeAtLoadAfterAnEdit", "300", "400", "250", "250"},
+                      LastWordCase{"BackToTheSizeAtLoad", "300", nullptr, "250", "250"},
+                      LastWordCase{"AnotherSizeAfterAnEdit", nullptr, "400", "300", "300"},
+                      LastWordCase{"TheSizeInForceAfterAnEdit", nullptr, "400", "250", "400"},
+                      LastWordCase{"TheSizeInForce", nullptr, nullptr, "250", "250"}),
+    caseName<LastWordCase>);
+
+// The size chosen replaces the file through a new one. Wine stores a file's
+// hidden attribute where the file system takes extended attributes, so this
+// shows the attributes kept (Wine's ReplaceFileA carries none over; the
+// plugin gives them to the new file itself). Wine keeps no access list of a
+// file beyond its Unix permissions, so that the operator's access list is
+// kept shows on Windows only.
+TEST_F(ConfigDialogTest, SizeSetInTheDialogKeepsTheAttributesSetOnTheFile)
+{
+    restartWithSettings("250");
+    SetFileAttributesA(settingsPath().c_str(), FILE_ATTRIBUTE_HIDDEN);
+    if ((GetFileAttributesA(settingsPath().c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0)
+        GTEST_SKIP() << "this file system keeps no hidden attribute";
+    chooseSize("20");
+    unload();
+
+    EXPECT_EQ(readFile(settingsPath()), "20");
+    EXPECT_NE(GetFileAttributesA(settingsPath().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"history.dll", "history.ini"}));
+}
+
 struct HeldCase {
     const char* name;
     const char* chosen;

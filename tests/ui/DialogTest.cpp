@@ -8,7 +8,7 @@ void DialogTest::SetUp()
 {
     if (!haveDisplay()) {
         skippedForWantOfDisplay = true;
-        GTEST_SKIP() << "no display for the dialogs: run under xvfb-run, as scripts/test.sh does";
+        GTEST_SKIP() << NO_DISPLAY_REASON;
     }
     PluginTest::SetUp();
     ASSERT_NE(start(), nullptr);
