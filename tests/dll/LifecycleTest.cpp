@@ -5,7 +5,6 @@
 #include "tests/support/PluginFixture.h"
 #include "tests/support/TestValues.h"
 #include "testkit/ExpectedTexts.h"
-#include "ui/resource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -366,15 +365,8 @@ protected:
     // Sets the capacity in the copy's dialog, unless chosen is null.
     void setInTheDialog(const char* chosen)
     {
-        if (chosen == nullptr)
-            return;
-        ConfigSession session(copy.getConfig);
-        const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
-        ASSERT_NE(dialog, nullptr);
-        typeInto(dialog, IDC_TEXT, chosen);
-        ASSERT_TRUE(waitForText(GetDlgItem(dialog, IDC_TEXT), chosen));
-        clickButton(dialog, IDOK);
-        ASSERT_TRUE(session.finished());
+        if (chosen != nullptr)
+            chooseSize(copy.getConfig, chosen);
     }
 
     std::string inner;

@@ -1,5 +1,8 @@
 #include "DialogDriver.h"
 
+#include "testkit/ExpectedTexts.h"
+#include "ui/resource.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -256,6 +259,17 @@ void clickButton(HWND dialog, int button)
 void pressCloseBox(HWND window)
 {
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void chooseSize(GetConfigFunction getConfig, const std::string& typed)
+{
+    ConfigSession session(getConfig);
+    const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog, IDC_TEXT, typed);
+    ASSERT_TRUE(waitForText(GetDlgItem(dialog, IDC_TEXT), typed));
+    clickButton(dialog, IDOK);
+    ASSERT_TRUE(session.finished());
 }
 
 MessageBoxView readMessageBox(HWND box)

@@ -80,6 +80,10 @@ void clickButton(HWND dialog, int button);
 // A click on the window's close box.
 void pressCloseBox(HWND window);
 
+// Opens the configuration dialog, types the size and leaves with OK, as an
+// operator does; fails the test at the step that goes wrong.
+void chooseSize(GetConfigFunction getConfig, const std::string& typed);
+
 // What a message box shows: its text and the captions of its buttons.
 struct MessageBoxView {
     std::string text;

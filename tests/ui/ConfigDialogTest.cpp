@@ -10,17 +10,7 @@ namespace {
 
 class ConfigDialogTest : public DialogTest {
 protected:
-    // Opens the dialog, types the size and leaves with OK.
-    void chooseSize(const char* typed)
-    {
-        ConfigSession session(plugin.getConfig);
-        const HWND dialog = session.waitForWindow(CONFIG_CAPTION);
-        ASSERT_NE(dialog, nullptr);
-        typeInto(dialog, IDC_TEXT, typed);
-        ASSERT_TRUE(waitForText(GetDlgItem(dialog, IDC_TEXT), typed));
-        clickButton(dialog, IDOK);
-        ASSERT_TRUE(session.finished());
-    }
+    void chooseSize(const char* typed) { ::chooseSize(plugin.getConfig, typed); }
 };
 
 // How the operator leaves the dialog after typing a new size.
