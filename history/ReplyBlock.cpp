@@ -38,12 +38,14 @@ ReplyBlock* takeKept(KeptReply& kept)
 // Keeps the block, which may be null, unless it holds more than `most` or a
 // larger one within `most` is kept. A block that another reply takes
 // meanwhile leaves the place: then the one that came out of it stays nowhere
-// but here, and is freed.
+// but here, and is freed. Once in the place, the block is no longer this
+// call's to read: another reply may take it, or free it, at once.
 void keepLargest(KeptReply& kept, ReplyBlock* block, std::size_t most)
 {
     if (block == nullptr)
         return;
-    if (block->room > most) {
+    const std::size_t room = block->room;
+    if (room > most) {
         releaseReplyBlock(block);
         return;
     }
@@ -55,7 +57,7 @@ void keepLargest(KeptReply& kept, ReplyBlock* block, std::size_t most)
     // the block kept first stays, whatever the newer one's room.
     const bool keepBefore = true;
 #else
-    const bool keepBefore = before->room > block->room && before->room <= most;
+    const bool keepBefore = before->room > room && before->room <= most;
 #endif
     ReplyBlock* expected = block;
     if (keepBefore && kept.block.compare_exchange_strong(expected, before))

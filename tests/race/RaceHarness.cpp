@@ -11,7 +11,8 @@
 // Before that run, the reply blocks in the pattern a hub has, with every
 // block counted: a small reply, then larger ones, must reuse the block kept;
 // four replies in flight while lines are added must hold no block besides
-// their own. After it, once the history is cleared and the kept block given
+// their own; replies of many sizes ending at once must each keep or free
+// their block without touching one another's. After it, once the history is cleared and the kept block given
 // back, no byte may still be held.
 //
 // Its check builds plant a fault each and must be caught: a chunk freed
@@ -277,11 +278,36 @@ void checkPeak()
     writer.join();
 }
 
+// Replies of many sizes begin and end at once, as fast as they can, so that
+// a block one of them keeps is taken or freed by another at once: what the
+// keeping reads of it, it must read before.
+void checkEndingsAtOnce()
+{
+    const int rounds = 20000;
+    const std::size_t smallest = 64;
+    std::vector<std::thread> repliers;
+    for (int t = 0; t < IN_FLIGHT; ++t)
+        repliers.emplace_back([t, smallest] {
+            std::mt19937 random(20270103u + static_cast<unsigned>(t));
+            std::uniform_int_distribution<std::size_t> size(smallest, 64 * smallest);
+            for (int round = 0; round < rounds && !failed; ++round) {
+                ReplyBlock* const block = blockFitting(kept, beginReply(kept), size(random));
+                if (block == nullptr)
+                    return fail("no block for a reply");
+                keepReply(kept, block);
+            }
+        });
+    for (std::thread& replier : repliers)
+        replier.join();
+    releaseKeptReply(kept);
+}
+
 void checkReplyBlocks()
 {
     setCapacity(HarnessLock{}, PATTERN_CAPACITY);
     checkReuse();
     checkPeak();
+    checkEndingsAtOnce();
     clearHistory(HarnessLock{});
     releaseKeptReply(kept);
 }
