@@ -207,7 +207,7 @@ what_failed() {
   local found
   found=$({
     sed -n '/^The following tests FAILED:/,/^Errors while running CTest/{/^Errors while/d;p}' "$1"
-    grep -E -B2 -A6 ': Failure$|: error: |ERROR: |runtime error: |\*\*\*(Failed|Timeout|Exception)|as an ordinary user: FAILED|^==[0-9]+== [A-Z]' "$1"
+    grep -E -B2 -A6 ': Failure$|: error: |ERROR: |WARNING: ThreadSanitizer|runtime error: |\*\*\*(Failed|Timeout|Exception)|as an ordinary user: FAILED|^==[0-9]+== [A-Z]' "$1"
   } | head -n 60)
   if [ -n "$found" ]; then printf '%s\n' "$found"; else tail -n 15 "$1"; fi
 }
