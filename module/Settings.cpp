@@ -111,16 +111,14 @@ bool writeAndClose(HANDLE file, const CapacityDigits& digits)
 // Whether a write in place may go over this file, which is at the settings
 // path: the operator's number goes over any; the capacity that takes the
 // place of a file without a number goes only over that file, as the load
-// read it.
-static_assert(offsetof(WIN32_FILE_ATTRIBUTE_DATA, nFileSizeLow) + sizeof(DWORD) ==
-                  offsetof(WIN32_FILE_ATTRIBUTE_DATA, ftLastWriteTime) + sizeof(FILETIME) +
-                      2 * sizeof(DWORD),
-              "the time of last write and the size follow each other");
+// read it, with the same time of last write and size.
 bool mayWriteOver(const WIN32_FILE_ATTRIBUTE_DATA& file, bool operatorsNumber)
 {
+    const WIN32_FILE_ATTRIBUTE_DATA& atLoad = processState.settingsFileAtLoad;
     return operatorsNumber ||
-           std::memcmp(&file.ftLastWriteTime, &processState.settingsFileAtLoad.ftLastWriteTime,
-                       sizeof(FILETIME) + 2 * sizeof(DWORD)) == 0;
+           (file.ftLastWriteTime.dwLowDateTime == atLoad.ftLastWriteTime.dwLowDateTime &&
+            file.ftLastWriteTime.dwHighDateTime == atLoad.ftLastWriteTime.dwHighDateTime &&
+            file.nFileSizeLow == atLoad.nFileSizeLow && file.nFileSizeHigh == atLoad.nFileSizeHigh);
 }
 
 // With no settings file there is no old number to protect: the file is made
